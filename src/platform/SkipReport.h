@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/PlatformError.h"
+#include "platform/Ui.h"
+
+#include <QString>
+#include <exception>
+#include <optional>
+#include <utility>
+
+// The skip-and-report rule: a handler runs its steps through step(); a failing step is
+// skipped, and report() shows the most recent failure once (OK, no icon) and clears it.
+class SkipReport {
+public:
+    explicit SkipReport(Ui& ui) : ui_(ui) {}
+    SkipReport(const SkipReport&) = delete;
+    SkipReport& operator=(const SkipReport&) = delete;
+
+    template <class F>
+    bool step(F&& f)
+    {
+        try {
+            std::forward<F>(f)();
+            return true;
+        } catch (const PlatformError& e) {
+            pending_ = e.text();
+        } catch (const std::exception& e) {
+            pending_ = QString::fromLocal8Bit(e.what());
+        }
+        return false;
+    }
+
+    void fail(const QString& text) { pending_ = text; }
+    bool hasPending() const { return pending_.has_value(); }
+    const std::optional<QString>& pending() const { return pending_; }
+
+    void report()
+    {
+        if (!pending_)
+            return;
+        const QString text = *pending_;
+        pending_.reset();
+        ui_.message(text, MsgIcon::None, MsgButtons::Ok);
+    }
+
+private:
+    Ui& ui_;
+    std::optional<QString> pending_;
+};

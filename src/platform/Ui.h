@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+// Message boxes and the screen-wide mouse pointer.
+class Ui {
+public:
+    virtual ~Ui() = default;
+    // Shows a modal message box titled "Pastrel for Windows".
+    virtual MsgResult message(const QString& text, MsgIcon icon = MsgIcon::None,
+                              MsgButtons buttons = MsgButtons::Ok) = 0;
+    // The hourglass (true) or the default pointer (false) over the whole screen.
+    virtual void setBusyPointer(bool busy) = 0;
+};
+
+inline constexpr char16_t kAppTitle[] = u"Pastrel for Windows";
