@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings/FontSpec.h"
+#include "toolbar/ToolbarOrder.h"
+
+#include <QSizeF>
+#include <QString>
+#include <cstdint>
+
+class SettingsStore;
+struct AppState;
+
+// Sections of the store.
+inline constexpr char16_t kSectionPosition[] = u"Position";
+inline constexpr char16_t kSectionSettei[] = u"Settei";
+inline constexpr char16_t kSectionSounds[] = u"Sounds";
+inline constexpr char16_t kSectionFont[] = u"Font";
+
+inline constexpr char16_t kDefaultToolBarText[] = u"0,1,2,98,3,4,5,6,7,8,9,10,11,99";
+inline constexpr char16_t kDisplayFontName[] = u"ＭＳ ゴシック";
+inline constexpr char16_t kPrintFontName[] = u"System";
+inline constexpr int16_t kPrintFontSize = 8;
+
+// Place of the main window in twips, and its state: 0 normal, 1 minimised, 2 maximised.
+struct WindowPlace {
+    double top = 1500;
+    double left = 1500;
+    double width = 5000;
+    double height = 3000;
+    int state = 0;
+
+    bool operator==(const WindowPlace&) const = default;
+};
+
+// Reads every setting once at start into the state (switches, options but SecondStart, sound
+// files, both fonts, TodayForm, toolbarOrder) and returns the checked window place.
+// The sound rows must hold their defaults and keys already. Bad texts give defaults, never a throw.
+WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwips, int16_t defaultFontSize);
+
+// SecondStart, read as a rounded number (0 when it does not fit).
+int16_t ReadSecondStart(SettingsStore& store);
+
+// Writes the window place (when PosMemory is clear; the four place keys only in the normal
+// state), then TodayForm and the three switches. Stops at the first failing write.
+void SaveSettings(SettingsStore& store, const AppState& state, const WindowPlace& current);
+
+// The ToolBar text: up to 61 comma-separated pieces into entries 0.., each rounded; entries
+// that no piece reaches keep their value. A piece too large for an entry makes the default
+// text stand for the whole key.
+void ParseToolbarOrder(const QString& text, ToolbarOrder& order);
+// The stored form: entries up to and including the first 99 (or through entry 60), with commas.
+QString ToolbarOrderText(const ToolbarOrder& order);
+
+// Value forms of the writers.
+QString FlagText(bool on);
+// Decimal text of the single-precision value, no blanks and no exponent ("1500", "-150.5").
+QString PlaceText(double twips);
+
+enum class FontRole { Display, Print };
+// Reads one font record over the defaults in spec (only the keys that pass their checks).
+void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& spec);
+// The seven keys of a record, in the order name, size, bold, italic, strikethru, underline, colour.
+void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& spec);
