@@ -5,7 +5,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QWindow>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -130,6 +136,59 @@ void QtClipboardService::offer(const Held& held)
             md->setData(type, held.wmf);
     }
     clipboard_->setMimeData(md);
+    if (!ownedByUs(true)) {
+        // X11 refuses a new owner whose last known server time is older than the present
+        // owner's; learn the present time and try once more before reporting a failure.
+        refreshServerTime();
+        auto* again = new QMimeData;
+        for (const QString& f : md->formats())
+            again->setData(f, md->data(f));
+        if (!held.image.isNull())
+            again->setImageData(held.image);
+        clipboard_->setMimeData(again);
+        if (!ownedByUs(true))
+            throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
+    }
+}
+
+bool QtClipboardService::ownedByUs(bool wanted)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true; // not X11: Qt's own answer is all there is
+    xcb_connection_t* c = x11->connection();
+    if (!clipboardAtom_) {
+        static const char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (!r)
+            return true;
+        clipboardAtom_ = r->atom;
+        std::free(r);
+    }
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboardAtom_), nullptr);
+    if (!r)
+        return true;
+    const quint32 owner = r->owner;
+    std::free(r);
+    // Our own windows carry our connection's resource id base.
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const bool ours = owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
+    return wanted ? ours : (owner == XCB_NONE || ours);
+}
+
+void QtClipboardService::refreshServerTime()
+{
+    // A property change on one of our windows comes back with the server's time.
+    if (!stamp_) {
+        stamp_ = std::make_unique<QWindow>();
+        stamp_->create();
+    }
+    stamp_->setTitle(QString::number(++stamps_));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
 }
 
 void QtClipboardService::ClipboardSetText(const QString& text)
@@ -156,4 +215,13 @@ void QtClipboardService::ClipboardSetPicture(const Picture& picture, int format)
     offer(held);
 }
 
-void QtClipboardService::ClipboardClear() { clipboard_->clear(); }
+void QtClipboardService::ClipboardClear()
+{
+    clipboard_->clear();
+    if (!ownedByUs(false)) {
+        refreshServerTime();
+        clipboard_->clear();
+        if (!ownedByUs(false))
+            throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
+    }
+}

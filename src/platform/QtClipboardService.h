@@ -2,6 +2,9 @@
 
 #include "platform/ClipboardService.h"
 
+#include <QWindow>
+#include <memory>
+
 class QClipboard;
 
 // The system clipboard through QClipboard. Text is text/plain (UTF-8), bitmaps are images,
@@ -26,5 +29,13 @@ private:
     Held current() const;
     void offer(const Held& held);
 
+    void refreshServerTime();
+    // On X11, whether one of our windows owns the clipboard (wanted true), or at least no
+    // other program does (wanted false). Elsewhere always true.
+    bool ownedByUs(bool wanted);
+    quint32 clipboardAtom_ = 0;
+
     QClipboard* clipboard_;
+    std::unique_ptr<QWindow> stamp_;
+    int stamps_ = 0;
 };

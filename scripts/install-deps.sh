@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when they are missing.
+# Usage: scripts/install-deps.sh run|test
+set -euo pipefail
+
+run_pkgs=(cmake ninja-build g++ pkg-config libxcb1-dev
+          qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
+          fonts-ipafont-gothic fonts-ipafont-mincho
+          xvfb xauth)
+test_pkgs=(googletest libgtest-dev libbenchmark-dev
+           xclip xdotool x11-utils imagemagick
+           clang libclang-rt-14-dev libwmf-bin)
+
+pkgs=("${run_pkgs[@]}")
+if [[ "${1:-run}" == test ]]; then
+  pkgs+=("${test_pkgs[@]}")
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=(sudo)
+fi
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

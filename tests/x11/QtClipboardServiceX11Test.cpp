@@ -1,0 +1,155 @@
+// The real X11 clipboard, with xclip as the other program.
+#include "XclipTool.h"
+
+#include "platform/PlatformError.h"
+#include "platform/QtClipboardService.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+namespace {
+QImage testImage()
+{
+    QImage img(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(x * 7, y * 11, (x ^ y) * 5));
+    return img;
+}
+
+QByteArray png(const QImage& img)
+{
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+// A tiny placeable metafile: header, one rectangle record, end record.
+QByteArray tinyWmf()
+{
+    QByteArray d;
+    auto w16 = [&](int v) { d.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto w32 = [&](quint32 v) { w16(v & 0xFFFF), w16(v >> 16); };
+    w32(0x9AC6CDD7u), w16(0), w16(0), w16(0), w16(100), w16(50), w16(1440), w32(0);
+    quint16 sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= quint16(uchar(d[i]) | (uchar(d[i + 1]) << 8));
+    w16(sum);
+    w16(1), w16(9), w16(0x300), w32(9 + 7 + 3), w16(0), w32(7), w16(0);
+    w32(7), w16(0x041B), w16(40), w16(90), w16(10), w16(10); // Rectangle
+    w32(3), w16(0);                                          // end
+    return d;
+}
+
+class X11Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server";
+    }
+    void TearDown() override
+    {
+        // Take the selection back so no xclip keeps serving.
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::clipboard()->clear();
+    }
+    XclipTool xclip;
+    QtClipboardService service;
+};
+} // namespace
+
+TEST_F(X11Clipboard, TextFromAnotherProgramAndBackIsExact)
+{
+    const QString text = QStringLiteral(u"日本語のテキスト\r\n二行目\r\n\tタブ\rlone CR\nlone LF\r\n");
+    xclip.offer(text.toUtf8());
+    ASSERT_TRUE(service.ClipboardHasFormat(1));
+    EXPECT_EQ(service.ClipboardGetText(), text);
+
+    const QString mine = QStringLiteral(u"メモリ３の内容\r\nです");
+    service.ClipboardSetText(mine);
+    EXPECT_EQ(QString::fromUtf8(xclip.read()), mine);
+}
+
+TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
+{
+    const QImage img = testImage();
+    xclip.offer(png(img), QStringLiteral("image/png"));
+    ASSERT_TRUE(service.ClipboardHasFormat(2));
+    const Picture p = service.ClipboardGetPicture(2);
+    ASSERT_TRUE(p.isBitmap());
+    EXPECT_EQ(p.image().convertToFormat(QImage::Format_RGB32), img);
+
+    QGuiApplication::clipboard()->clear();
+    service.ClipboardSetPicture(p, 2);
+    const QImage back = QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG");
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
+}
+
+TEST_F(X11Clipboard, SettingTextKeepsAnotherProgramsBitmap)
+{
+    xclip.offer(png(testImage()), QStringLiteral("image/png"));
+    service.ClipboardSetText(QStringLiteral("text memory"));
+    const QStringList targets = xclip.targets();
+    EXPECT_TRUE(targets.contains(QStringLiteral("image/png"))) << targets.join(u' ').toStdString();
+    EXPECT_TRUE(targets.contains(QStringLiteral("UTF8_STRING")) || targets.contains(QStringLiteral("text/plain")));
+    EXPECT_EQ(QString::fromUtf8(xclip.read()), QStringLiteral("text memory"));
+    EXPECT_FALSE(QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG").isNull());
+}
+
+TEST_F(X11Clipboard, SettingTextDropsAnOlderHtmlText)
+{
+    auto* md = new QMimeData;
+    md->setHtml(QStringLiteral("<b>old</b>"));
+    md->setText(QStringLiteral("old"));
+    QGuiApplication::clipboard()->setMimeData(md);
+    service.ClipboardSetText(QStringLiteral("new"));
+    EXPECT_FALSE(xclip.targets().contains(QStringLiteral("text/html")));
+    EXPECT_EQ(QString::fromUtf8(xclip.read()), QStringLiteral("new"));
+}
+
+TEST_F(X11Clipboard, MetafileUnderEachOfItsNames)
+{
+    const QByteArray wmf = tinyWmf();
+    for (const QString& type : QtClipboardService::metafileMimeTypes()) {
+        xclip.offer(wmf, type);
+        ASSERT_TRUE(service.ClipboardHasFormat(3)) << type.toStdString();
+        const Picture p = service.ClipboardGetPicture(3);
+        ASSERT_TRUE(p.isMetafile());
+        EXPECT_EQ(p.metafile().bytes(), wmf);
+    }
+    service.ClipboardSetText(QStringLiteral("x"));
+    for (const QString& type : QtClipboardService::metafileMimeTypes())
+        EXPECT_EQ(xclip.read(type), wmf) << type.toStdString();
+}
+
+TEST_F(X11Clipboard, DataThatIsNoPictureFailsAndChangesNothing)
+{
+    xclip.offer(QByteArray("not a png at all"), QStringLiteral("image/png"));
+    EXPECT_THROW(service.ClipboardGetPicture(2), PlatformError);
+    xclip.offer(QByteArray("garbage"), QStringLiteral("image/x-wmf"));
+    EXPECT_THROW(service.ClipboardGetPicture(3), PlatformError);
+}
+
+TEST_F(X11Clipboard, ClearRemovesEveryFormat)
+{
+    xclip.offer(QByteArray("abc"));
+    service.ClipboardSetPicture(Picture::fromImage(testImage()), 2);
+    service.ClipboardClear();
+    XclipTool::waitUntil([&] { return !service.ClipboardHasFormat(1); });
+    EXPECT_FALSE(service.ClipboardHasFormat(1));
+    EXPECT_FALSE(service.ClipboardHasFormat(2));
+    EXPECT_EQ(service.ClipboardGetText(), QString());
+
+    // Also when another program owns the clipboard.
+    xclip.offer(QByteArray("def"));
+    service.ClipboardClear();
+    EXPECT_TRUE(xclip.targets().isEmpty());
+    EXPECT_FALSE(service.ClipboardHasFormat(1));
+}

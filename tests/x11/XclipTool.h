@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// xclip as the other program on the clipboard. The event loop keeps running while it
+// works, since our own process may be the owner it asks.
+class XclipTool {
+public:
+    ~XclipTool()
+    {
+        for (auto& p : owners_) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+
+    // Offers data on the clipboard under one target until another owner takes it.
+    void offer(const QByteArray& data, const QString& target = QStringLiteral("UTF8_STRING"))
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                           QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+                                           QStringLiteral("-i")});
+        p->waitForStarted();
+        p->write(data);
+        p->closeWriteChannel();
+        owners_.push_back(std::move(p));
+        // Wait until it has taken the selection.
+        waitUntil([&] { return targets().contains(target); });
+    }
+
+    QByteArray read(const QString& target = QStringLiteral("UTF8_STRING"), int* exitCode = nullptr)
+    {
+        return run({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                    QStringLiteral("-t"), target},
+                   exitCode);
+    }
+
+    QStringList targets()
+    {
+        int code = 0;
+        const QByteArray out = read(QStringLiteral("TARGETS"), &code);
+        if (code != 0)
+            return {};
+        return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    static bool waitUntil(const std::function<bool()>& done, int ms = 3000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (done())
+                return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
+        return done();
+    }
+
+private:
+    QByteArray run(const QStringList& args, int* exitCode)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xclip"), args);
+        p.waitForStarted();
+        QElapsedTimer t;
+        t.start();
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            p.waitForFinished(5);
+        }
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(1000);
+        }
+        if (exitCode)
+            *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return p.readAllStandardOutput();
+    }
+
+    std::vector<std::unique_ptr<QProcess>> owners_;
+};
