@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -25,6 +27,11 @@ public:
     // Offers data on the clipboard under one target until another owner takes it.
     void offer(const QByteArray& data, const QString& target = QStringLiteral("UTF8_STRING"))
     {
+        // Qt learns of the new owner from the X server; wait for that too, or it may still
+        // answer from the old owner's list of formats.
+        bool changed = false;
+        QMetaObject::Connection c = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                                                     [&changed] { changed = true; });
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                            QStringLiteral("clipboard"), QStringLiteral("-t"), target,
@@ -35,6 +42,8 @@ public:
         owners_.push_back(std::move(p));
         // Wait until it has taken the selection.
         waitUntil([&] { return targets().contains(target); });
+        waitUntil([&] { return changed; }, 1000);
+        QObject::disconnect(c);
     }
 
     QByteArray read(const QString& target = QStringLiteral("UTF8_STRING"), int* exitCode = nullptr)
