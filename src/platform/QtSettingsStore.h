@@ -2,13 +2,16 @@
 
 #include "platform/SettingsStore.h"
 
-#include <QSettings>
-#include <memory>
+#include <QByteArray>
+#include <QString>
 
-// The settings store as a per-user INI file: Pastrel/Pastrel.ini in the XDG config folder,
-// one INI section per section name. QSettings locks the file and writes it atomically, so
-// copies running side by side never tear it; each write is flushed at once so the last
-// writer of a key wins, as with the registry.
+// The settings store as a per-user INI file, Pastrel/Pastrel.ini in the XDG config folder, one
+// INI section per section name. Values are exact texts: a value that plain INI would bend
+// (blanks at its ends, a leading quote, control characters) is written quoted with escapes.
+// Every write takes a lock beside the file, re-reads it, changes only its own line and
+// replaces the file atomically, so copies running side by side never tear it or lose each
+// other's keys; the last writer of a key wins, as with the registry. Lines it does not
+// understand are kept as they are.
 class QtSettingsStore : public SettingsStore {
 public:
     QtSettingsStore();
@@ -18,8 +21,14 @@ public:
     QString ReadSetting(const QString& section, const QString& key) override;
     void WriteSetting(const QString& section, const QString& key, const QString& text) override;
 
-    QString fileName() const;
+    QString fileName() const { return path_; }
+
+    // The text form, on its own for tests and fuzzing. Section and key names match without
+    // regard to ASCII case; the first matching line counts.
+    static QString valueIn(const QByteArray& ini, const QString& section, const QString& key);
+    static QByteArray withValue(const QByteArray& ini, const QString& section, const QString& key,
+                                const QString& text);
 
 private:
-    std::unique_ptr<QSettings> settings_;
+    QString path_;
 };

@@ -1,0 +1,423 @@
+#include "settings/Settings.h"
+#include "settings/NumberText.h"
+
+#include "MemorySettingsStore.h"
+#include "app/AppState.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+const QSizeF kScreen(19200, 14400); // 1280 x 960 pixels
+constexpr int16_t kWindowFontSize = 9;
+
+AppState freshState()
+{
+    AppState s;
+    s.soundEvents = {SoundEvent{QStringLiteral(u"プログラムの起動"), QStringLiteral("not"), QStringLiteral("ProgStart")},
+                     SoundEvent{QStringLiteral(u"プログラムの終了"), QStringLiteral("not"), QStringLiteral("ProgEnd")},
+                     SoundEvent{QStringLiteral(u"印刷中止"), QStringLiteral("media/chord.wav"), QStringLiteral("PrintStop")},
+                     SoundEvent{QStringLiteral(u"印刷終了"), QStringLiteral("media/tada.wav"), QStringLiteral("PrintEnd")}};
+    return s;
+}
+
+QString Q(const char16_t* s) { return QString::fromUtf16(s); }
+
+// Logs every read, to check the order of the load.
+class ReadLoggingStore : public MemorySettingsStore {
+public:
+    QStringList reads;
+    QString ReadSetting(const QString& section, const QString& key) override
+    {
+        reads << section + u'/' + key;
+        return MemorySettingsStore::ReadSetting(section, key);
+    }
+};
+
+ToolbarOrder orderOf(std::initializer_list<int16_t> head, int16_t rest = 0)
+{
+    ToolbarOrder o;
+    o.fill(rest);
+    int i = 0;
+    for (int16_t v : head)
+        o[i++] = v;
+    return o;
+}
+
+TEST(LoadSettings, EmptyStoreGivesEveryDefault)
+{
+    MemorySettingsStore store;
+    AppState s = freshState();
+    s.options.SecondStart = 1; // not the load's to touch
+    const WindowPlace place = LoadSettings(store, s, kScreen, kWindowFontSize);
+
+    EXPECT_EQ(place, (WindowPlace{1500, 1500, 5000, 3000, 0}));
+    EXPECT_TRUE(s.ToolbarSwitch && s.StatusBarSwitch && s.SoundSwitch);
+    EXPECT_EQ(s.TodayForm, 0);
+    EXPECT_EQ(s.options, (Options{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.soundEvents[0].file, u"not");
+    EXPECT_EQ(s.soundEvents[2].file, u"media/chord.wav");
+    EXPECT_EQ(s.soundEvents[3].file, u"media/tada.wav");
+    EXPECT_EQ(s.displayFont, (FontSpec{Q(u"ＭＳ ゴシック"), kWindowFontSize, false, false, false, false, kColorWindowText}));
+    EXPECT_EQ(s.printFont, (FontSpec{Q(u"System"), 8, false, false, false, false, kColorWindowText}));
+    EXPECT_EQ(s.toolbarOrder, orderOf({0, 1, 2, 98, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}));
+}
+
+TEST(LoadSettings, ReadsKeysInItsOrder)
+{
+    ReadLoggingStore store;
+    AppState s = freshState();
+    LoadSettings(store, s, kScreen, kWindowFontSize);
+    QStringList expected = {"Position/MainTop", "Position/MainLeft", "Position/MainWidth", "Position/MainHeight",
+                            "Position/MainWindowState", "Settei/ToolVis", "Settei/StatasVis", "Settei/SoundVis",
+                            "Sounds/ProgStart", "Sounds/ProgEnd", "Sounds/PrintStop", "Sounds/PrintEnd",
+                            "Settei/PosMemory", "Settei/TitleLogo", "Settei/WavPro", "Settei/Cyaret",
+                            "Settei/TodayForm", "Settei/Pastrel", "Settei/BotanVis"};
+    for (const char* role : {"Child", "Print"})
+        for (const char* field : {"FontName", "FontSize", "FontBold", "FontItalic", "FontStrikethru", "FontUnderline", "Color"})
+            expected << QStringLiteral("Font/%1%2").arg(QLatin1String(role), QLatin1String(field));
+    expected << "Settei/ToolBar";
+    EXPECT_EQ(store.reads, expected);
+}
+
+TEST(LoadSettings, WindowPlaceIsCheckedAgainstTheScreen)
+{
+    const struct {
+        const char16_t *top, *left, *width, *height, *state;
+        WindowPlace expected;
+    } cases[] = {
+        {u"2000", u"3000", u"8000", u"6000", u"0", {2000, 3000, 8000, 6000, 0}},
+        {u"0", u"0", u"", u"", u"", {1500, 1500, 5000, 3000, 0}},          // a stored 0 is not taken
+        {u"-300", u"-15", u"   ", u" ", u"3", {1500, 1500, 5000, 3000, 0}}, // partly above or left of the screen
+        {u"14400", u"19200", u"8000", u"6000", u"1", {1500, 1500, 8000, 6000, 1}},
+        {u"14399", u"19199", u"8000", u"6000", u"2", {14399, 19199, 1, 1, 2}},
+        {u"1500", u"1500", u"900", u"300", u"0", {1500, 1500, 17700, 12900, 0}}, // too small gives the room left
+        {u"1500", u"1500", u"930", u"390", u"0", {1500, 1500, 17700, 12900, 0}},
+        {u"1500", u"1500", u"931", u"391", u"0", {1500, 1500, 931, 391, 0}},
+        {u"1500", u"1500", u"17700", u"12900", u"0", {1500, 1500, 17700, 12900, 0}}, // must be less than the room
+        {u"1500", u"1500", u"99999999999", u"1e9", u"0", {1500, 1500, 17700, 12900, 0}},
+        {u"  1234.5xyz", u"abc", u"5000.25", u"-3000", u"2.0", {1234.5, 1500, 5000.25, 14400 - 1234.5, 2}},
+        {u"1500", u"1500", u"abc", u"abc", u"1.5", {1500, 1500, 17700, 12900, 0}},
+    };
+    for (const auto& c : cases) {
+        MemorySettingsStore store;
+        store.set("Position", "MainTop", Q(c.top));
+        store.set("Position", "MainLeft", Q(c.left));
+        store.set("Position", "MainWidth", Q(c.width));
+        store.set("Position", "MainHeight", Q(c.height));
+        store.set("Position", "MainWindowState", Q(c.state));
+        AppState s = freshState();
+        const WindowPlace p = LoadSettings(store, s, kScreen, kWindowFontSize);
+        EXPECT_EQ(p, c.expected) << "top " << Q(c.top).toStdString() << " left " << Q(c.left).toStdString() << " -> "
+                                 << p.top << "," << p.left << "," << p.width << "," << p.height << "," << p.state;
+    }
+}
+
+TEST(LoadSettings, OnlyTheTextZeroTurnsASwitchOff)
+{
+    const struct {
+        const char16_t* text;
+        bool on;
+    } cases[] = {{u"0", false}, {u"1", true}, {u"", true}, {u" 0", true}, {u"0 ", true}, {u"00", true}, {u"-1", true}, {u"off", true}};
+    for (const auto& c : cases) {
+        for (const char* key : {"ToolVis", "StatasVis", "SoundVis"}) {
+            MemorySettingsStore store;
+            store.set("Settei", key, Q(c.text));
+            AppState s = freshState();
+            LoadSettings(store, s, kScreen, kWindowFontSize);
+            const bool value = key == QLatin1String("ToolVis") ? s.ToolbarSwitch
+                               : key == QLatin1String("StatasVis") ? s.StatusBarSwitch : s.SoundSwitch;
+            EXPECT_EQ(value, c.on) << key << "=" << Q(c.text).toStdString();
+        }
+    }
+}
+
+TEST(LoadSettings, OptionsTakeOnlyOne)
+{
+    const struct {
+        const char16_t* text;
+        int16_t value;
+    } cases[] = {{u"1", 1}, {u"0", 0}, {u"2", 0}, {u"-1", 0}, {u"1.4", 1}, {u"0.5", 0}, {u"1.5", 0},
+                 {u" 1abc", 1}, {u"yes", 0}, {u"", 0}, {u"65537", 0}, {u"99999999999999999999", 0}};
+    const char* keys[] = {"PosMemory", "TitleLogo", "WavPro", "Cyaret", "Pastrel", "BotanVis"};
+    for (const auto& c : cases) {
+        for (const char* key : keys) {
+            MemorySettingsStore store;
+            store.set("Settei", key, Q(c.text));
+            AppState s = freshState();
+            LoadSettings(store, s, kScreen, kWindowFontSize);
+            const Options& o = s.options;
+            const int16_t got = QLatin1String(key) == QLatin1String("PosMemory") ? o.PosMemory
+                                : QLatin1String(key) == QLatin1String("TitleLogo") ? o.TitleLogo
+                                : QLatin1String(key) == QLatin1String("WavPro")    ? o.WavPro
+                                : QLatin1String(key) == QLatin1String("Cyaret")    ? o.Cyaret
+                                : QLatin1String(key) == QLatin1String("Pastrel")   ? o.Pastrel
+                                                                                   : o.BotanVis;
+            EXPECT_EQ(got, c.value) << key << "=" << Q(c.text).toStdString();
+        }
+    }
+}
+
+TEST(LoadSettings, SecondStartAndTodayForm)
+{
+    const struct {
+        const char16_t* text;
+        int16_t secondStart;
+        int16_t todayForm;
+    } cases[] = {
+        {u"", 0, 0},     {u"1", 1, 1},        {u"2", 2, 2},         {u"3", 3, 0},   {u"-1", -1, 0},
+        {u"1.5", 2, 2},  {u"2.5", 2, 2},      {u"0.5", 0, 0},       {u"abc", 0, 0}, {u"32767", 32767, 0},
+        {u"32768", 0, 0}, {u"-99999", 0, 0},  {u"1e400", 1, 1},
+    };
+    for (const auto& c : cases) {
+        MemorySettingsStore store;
+        store.set("Settei", "SecondStart", Q(c.text));
+        store.set("Settei", "TodayForm", Q(c.text));
+        EXPECT_EQ(ReadSecondStart(store), c.secondStart) << Q(c.text).toStdString();
+        AppState s = freshState();
+        LoadSettings(store, s, kScreen, kWindowFontSize);
+        EXPECT_EQ(s.TodayForm, c.todayForm) << Q(c.text).toStdString();
+    }
+}
+
+TEST(LoadSettings, FontKeysAndTheirChecks)
+{
+    const struct {
+        const char16_t *name, *size, *flag, *color;
+        FontSpec expected; // over the display defaults
+    } cases[] = {
+        {u"  Arial  ", u"12", u"1", u"255", {Q(u"Arial"), 12, true, true, true, true, 255}},
+        {u"   ", u"0", u"0", u"0", {Q(u"ＭＳ ゴシック"), kWindowFontSize, false, false, false, false, kColorWindowText}},
+        {u"ＭＳ 明朝", u"-5", u"2", u"-255", {Q(u"ＭＳ 明朝"), kWindowFontSize, false, false, false, false, kColorWindowText}},
+        {u"x", u"10.5", u"1.0", u"2147483656", {Q(u"x"), 10, true, true, true, true, 0x80000008u}},
+        {u"x", u"11.5", u"1.5", u"16777215.4", {Q(u"x"), 12, false, false, false, false, 16777215u}},
+        {u"x", u"0.3", u"1abc", u"0.4", {Q(u"x"), kWindowFontSize, true, true, true, true, kColorWindowText}},
+        {u"x", u"40000", u"", u"4294967296", {Q(u"x"), kWindowFontSize, false, false, false, false, kColorWindowText}},
+    };
+    for (const auto& c : cases) {
+        MemorySettingsStore store;
+        for (const char* prefix : {"ChildFont", "PrintFont"}) {
+            const QString p = QLatin1String(prefix);
+            store.set("Font", p + "Name", Q(c.name));
+            store.set("Font", p + "Size", Q(c.size));
+            for (const char* f : {"Bold", "Italic", "Strikethru", "Underline"})
+                store.set("Font", p + QLatin1String(f), Q(c.flag));
+        }
+        store.set("Font", "ChildColor", Q(c.color));
+        store.set("Font", "PrintColor", Q(c.color));
+        AppState s = freshState();
+        LoadSettings(store, s, kScreen, kWindowFontSize);
+        EXPECT_EQ(s.displayFont, c.expected) << Q(c.name).toStdString() << " size " << Q(c.size).toStdString()
+                                             << " -> " << s.displayFont.name.toStdString() << " " << s.displayFont.size
+                                             << " color " << s.displayFont.color;
+        FontSpec print = c.expected;
+        if (print.name == Q(u"ＭＳ ゴシック"))
+            print.name = Q(u"System");
+        if (print.size == kWindowFontSize)
+            print.size = 8;
+        EXPECT_EQ(s.printFont, print) << Q(c.name).toStdString();
+    }
+}
+
+TEST(LoadSettings, SoundNamesKeepCaseButNotMeansNoSound)
+{
+    MemorySettingsStore store;
+    store.set("Sounds", "ProgStart", "NOT");
+    store.set("Sounds", "ProgEnd", "/home/u/Sounds/Bye.WAV");
+    store.set("Sounds", "PrintStop", "");
+    store.set("Sounds", "PrintEnd", "nothing.wav");
+    AppState s = freshState();
+    LoadSettings(store, s, kScreen, kWindowFontSize);
+    EXPECT_EQ(s.soundEvents[0].file, u"not");
+    EXPECT_EQ(s.soundEvents[1].file, u"/home/u/Sounds/Bye.WAV");
+    EXPECT_EQ(s.soundEvents[2].file, u"media/chord.wav");
+    EXPECT_EQ(s.soundEvents[3].file, u"nothing.wav");
+}
+
+TEST(ParseToolbarOrder, PiecesBecomeEntries)
+{
+    QStringList n61, n62, n100;
+    for (int i = 0; i < 60; ++i)
+        n61 << QString::number(i % 21);
+    n61 << "99";
+    n62 = n61;
+    n62 << "5";
+    for (int i = 0; i < 100; ++i)
+        n100 << "98";
+    ToolbarOrder all98;
+    all98.fill(98);
+    ToolbarOrder from61;
+    for (int i = 0; i < 60; ++i)
+        from61[i] = int16_t(i % 21);
+    from61[60] = 99;
+
+    const struct {
+        QString text;
+        ToolbarOrder expected; // parsed over entries that are all 7
+    } cases[] = {
+        {"3,98,4,99", orderOf({3, 98, 4, 99}, 7)},
+        {"99", orderOf({99}, 7)},
+        {"", orderOf({0}, 7)},                   // one empty piece
+        {",,3,", orderOf({0, 0, 3, 0}, 7)},     // stray commas are empty pieces
+        {" 3, 98 ,x4,1.5,2.5", orderOf({3, 98, 0, 2, 2}, 7)},
+        {"-1,50,21", orderOf({-1, 50, 21}, 7)}, // values are the layout's to skip
+        {n61.join(','), from61},
+        {n62.join(','), from61},                 // a 62nd piece is ignored
+        {n100.join(','), all98},
+        {"3,40000,4", orderOf({0, 1, 2, 98, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}, 7)}, // no fit: the default text
+    };
+    for (const auto& c : cases) {
+        ToolbarOrder order;
+        order.fill(7);
+        ParseToolbarOrder(c.text, order);
+        EXPECT_EQ(order, c.expected) << c.text.left(60).toStdString();
+    }
+}
+
+TEST(ParseToolbarOrder, StoredTextComesBack)
+{
+    const struct {
+        ToolbarOrder order;
+        const char* text;
+    } cases[] = {
+        {orderOf({0, 1, 2, 98, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}), "0,1,2,98,3,4,5,6,7,8,9,10,11,99"},
+        {orderOf({99, 3, 4}), "99"},
+        {orderOf({3, 98, 4, 99, 5, 6}), "3,98,4,99"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToolbarOrderText(c.order), QLatin1String(c.text));
+        ToolbarOrder back{};
+        ParseToolbarOrder(ToolbarOrderText(c.order), back);
+        const qsizetype n = QString::fromLatin1(c.text).count(u',') + 1;
+        EXPECT_TRUE(std::equal(back.begin(), back.begin() + n, c.order.begin())) << c.text;
+    }
+    ToolbarOrder noEnd;
+    noEnd.fill(98);
+    EXPECT_EQ(ToolbarOrderText(noEnd).split(u',').size(), kToolbarOrderSize);
+}
+
+TEST(LoadSettings, EmptyToolBarTextGivesTheDefault)
+{
+    MemorySettingsStore store;
+    store.set("Settei", "ToolBar", "");
+    AppState s = freshState();
+    s.toolbarOrder.fill(5);
+    LoadSettings(store, s, kScreen, kWindowFontSize);
+    EXPECT_EQ(s.toolbarOrder, orderOf({0, 1, 2, 98, 3, 4, 5, 6, 7, 8, 9, 10, 11, 99}, 5));
+}
+
+// Whatever the store holds, the program starts on the screen with values it can work with.
+TEST(LoadSettings, GarbageInEveryKeyStartsSafely)
+{
+    const QString huge = QString(5000, u'9');
+    const QString garbage[] = {"", "   ", "abc", "-1", "-99999", "1e308", huge, "-" + huge, ",,,,", "0.5", "\"1\"",
+                               QStringLiteral(u"１"), "99,99,99", QString(300, u','), QString(u'\0'), "nan", "inf"};
+    const char* settei[] = {"TodayForm", "ToolVis", "StatasVis", "SoundVis", "ToolBar", "SecondStart", "TitleLogo",
+                            "BotanVis", "Cyaret", "WavPro", "PosMemory", "Pastrel"};
+    for (const QString& g : garbage) {
+        MemorySettingsStore store;
+        for (const char* k : {"MainTop", "MainLeft", "MainWidth", "MainHeight", "MainWindowState"})
+            store.set("Position", k, g);
+        for (const char* k : settei)
+            store.set("Settei", k, g);
+        for (const char* k : {"ProgStart", "ProgEnd", "PrintStop", "PrintEnd"})
+            store.set("Sounds", k, g);
+        for (const char* p : {"Child", "Print"})
+            for (const char* f : {"FontName", "FontSize", "FontBold", "FontItalic", "FontStrikethru", "FontUnderline", "Color"})
+                store.set("Font", QLatin1String(p) + QLatin1String(f), g);
+        AppState s = freshState();
+        WindowPlace p;
+        ASSERT_NO_THROW(p = LoadSettings(store, s, kScreen, kWindowFontSize)) << g.left(20).toStdString();
+        const std::string what = g.left(20).toStdString();
+        EXPECT_TRUE(p.top > 0 && p.left > 0 && p.width > 0 && p.height > 0) << what;
+        EXPECT_LE(p.top + p.height, kScreen.height()) << what;
+        EXPECT_LE(p.left + p.width, kScreen.width()) << what;
+        EXPECT_TRUE(p.state >= 0 && p.state <= 2) << what;
+        EXPECT_TRUE(s.TodayForm >= 0 && s.TodayForm <= 2) << what;
+        EXPECT_GT(s.displayFont.size, 0) << what;
+        EXPECT_GT(s.printFont.size, 0) << what;
+        EXPECT_FALSE(s.displayFont.name.trimmed().isEmpty()) << what;
+        for (int16_t o : {s.options.TitleLogo, s.options.BotanVis, s.options.Cyaret, s.options.WavPro,
+                          s.options.PosMemory, s.options.Pastrel})
+            EXPECT_TRUE(o == 0 || o == 1) << what;
+        for (const SoundEvent& row : s.soundEvents)
+            EXPECT_FALSE(row.file.isEmpty()) << what;
+        EXPECT_NO_THROW(ReadSecondStart(store));
+    }
+}
+
+TEST(SaveSettings, WritesPlaceOnlyInTheNormalState)
+{
+    const struct {
+        int16_t posMemory;
+        int state;
+        QStringList expected;
+    } cases[] = {
+        {0, 0, {"Position/MainTop=1234.5", "Position/MainLeft=-150", "Position/MainWidth=8205", "Position/MainHeight=4155",
+                "Position/MainWindowState=0", "Settei/TodayForm=2", "Settei/ToolVis=0", "Settei/StatasVis=1", "Settei/SoundVis=0"}},
+        {0, 2, {"Position/MainWindowState=2", "Settei/TodayForm=2", "Settei/ToolVis=0", "Settei/StatasVis=1", "Settei/SoundVis=0"}},
+        {0, 1, {"Position/MainWindowState=1", "Settei/TodayForm=2", "Settei/ToolVis=0", "Settei/StatasVis=1", "Settei/SoundVis=0"}},
+        {1, 0, {"Settei/TodayForm=2", "Settei/ToolVis=0", "Settei/StatasVis=1", "Settei/SoundVis=0"}},
+    };
+    for (const auto& c : cases) {
+        MemorySettingsStore store;
+        AppState s = freshState();
+        s.options.PosMemory = c.posMemory;
+        s.TodayForm = 2;
+        s.ToolbarSwitch = false;
+        s.StatusBarSwitch = true;
+        s.SoundSwitch = false;
+        SaveSettings(store, s, WindowPlace{1234.5, -150, 8205, 4155, c.state});
+        EXPECT_EQ(store.writes, c.expected) << "PosMemory " << c.posMemory << " state " << c.state;
+    }
+}
+
+TEST(SaveSettings, AFailingWriteStopsIt)
+{
+    MemorySettingsStore store;
+    store.readOnly = true;
+    AppState s = freshState();
+    EXPECT_THROW(SaveSettings(store, s, WindowPlace{}), PlatformError);
+    EXPECT_TRUE(store.writes.isEmpty());
+}
+
+TEST(SaveSettings, MaximisedExitKeepsTheLastNormalPlace)
+{
+    MemorySettingsStore store;
+    AppState s = freshState();
+    SaveSettings(store, s, WindowPlace{2000, 3000, 8000, 6000, 0});
+    SaveSettings(store, s, WindowPlace{0, 0, 19200, 14000, 2});
+    AppState next = freshState();
+    EXPECT_EQ(LoadSettings(store, next, kScreen, kWindowFontSize), (WindowPlace{2000, 3000, 8000, 6000, 2}));
+}
+
+TEST(SettingsValueForms, PlaceTextIsTheSingleValueWithoutExponent)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{1500, "1500"}, {-150, "-150"}, {1234.5, "1234.5"}, {0, "0"}, {0.1, "0.1"},
+                 {1e7, "10000000"}, {123456789, "123456792"}, {1234.5678, "1234.5677"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlaceText(c.value), QLatin1String(c.text)) << c.value;
+        EXPECT_EQ(static_cast<float>(ReadNumber(PlaceText(c.value))), static_cast<float>(c.value)) << c.value;
+    }
+    EXPECT_EQ(FlagText(true), u"1");
+    EXPECT_EQ(FlagText(false), u"0");
+}
+
+TEST(SettingsValueForms, FontRecordRoundTrips)
+{
+    MemorySettingsStore store;
+    const FontSpec display{Q(u"ＭＳ 明朝"), 14, true, false, true, false, 0x80000008u};
+    const FontSpec print{Q(u"Courier New"), 10, false, true, false, true, 0x00FF8040u};
+    WriteFontSpec(store, FontRole::Display, display);
+    WriteFontSpec(store, FontRole::Print, print);
+    EXPECT_EQ(store.writes.first(), Q(u"Font/ChildFontName=ＭＳ 明朝"));
+    EXPECT_EQ(store.writes.at(6), Q(u"Font/ChildColor=2147483656"));
+    AppState s = freshState();
+    LoadSettings(store, s, kScreen, kWindowFontSize);
+    EXPECT_EQ(s.displayFont, display);
+    EXPECT_EQ(s.printFont, print);
+}
+} // namespace
