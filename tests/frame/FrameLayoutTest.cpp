@@ -1,0 +1,99 @@
+#include "app/FrameLayout.h"
+#include "platform/Twips.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+
+std::ostream& operator<<(std::ostream& os, const StatusBarLayout& s)
+{
+    return os << "{visible " << s.indicatorVisible << " left " << (s.indicatorLeft ? *s.indicatorLeft : -1) << " hint "
+              << s.hintWidth << "}";
+}
+std::ostream& operator<<(std::ostream& os, const FrameLayout& f)
+{
+    return os << "{" << f.status << " view " << f.viewTop << "/" << f.viewWidth << "x" << f.viewHeight << " text "
+              << f.textWidth << "x" << f.textHeight << "}";
+}
+
+namespace {
+TEST(LayoutStatusBar, IndicatorAndHintLine)
+{
+    const struct {
+        StatusBarInput in;
+        StatusBarLayout expected;
+    } cases[] = {
+        {{8000, false, 1200}, {false, std::nullopt, 7760}},   // hint ends at W - 120
+        {{8000, true, 1200}, {true, 6680, 6500}},             // ends 60 before the indicator
+        {{255, false, 0}, {false, std::nullopt, 15}},         // x - 180 = 15 is not greater than 15
+        {{256, false, 0}, {false, std::nullopt, 16}},
+        {{100, false, 0}, {false, std::nullopt, 15}},
+        {{0, false, 0}, {false, std::nullopt, 15}},
+        {{1000, true, 1200}, {true, -320, 15}},               // indicator wider than the bar
+        {{8000.4, true, 1200.2}, {true, 6680.2, 6500}},       // x is rounded, the left is not
+        {{8000.5, false, 0}, {false, std::nullopt, 7760}},    // 7940.5 rounds to even
+        {{8001.5, false, 0}, {false, std::nullopt, 7762}},
+    };
+    for (const auto& c : cases) {
+        const StatusBarLayout got = LayoutStatusBar(c.in);
+        EXPECT_EQ(got.indicatorVisible, c.expected.indicatorVisible) << c.in.innerWidth;
+        ASSERT_EQ(got.indicatorLeft.has_value(), c.expected.indicatorLeft.has_value()) << c.in.innerWidth;
+        if (got.indicatorLeft) {
+            EXPECT_DOUBLE_EQ(*got.indicatorLeft, *c.expected.indicatorLeft) << c.in.innerWidth;
+        }
+        EXPECT_DOUBLE_EQ(got.hintWidth, c.expected.hintWidth) << c.in.innerWidth;
+    }
+}
+
+TEST(LayoutMainWindow, ViewPaneBetweenTheStrips)
+{
+    // W, H, minimised, toolbar visible/height, status visible/height, cyaret, indicator, border
+    const struct {
+        FrameInput in;
+        FrameLayout expected;
+    } cases[] = {
+        {{8085, 3600, false, true, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 495, 8115, 2700, 8115, 2700}},
+        {{8085, 3600, false, false, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 0, 8115, 3195, 8115, 3195}},
+        {{8085, 3600, false, true, 495, false, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 495, 8115, 3105, 8115, 3105}},
+        {{8085, 3600, false, false, 495, false, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 0, 8115, 3600, 8115, 3600}},
+        // so low that the strips take it all: nothing negative
+        {{8085, 900, false, true, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 495, 8115, 0, 8115, 0}},
+        {{8085, 600, false, true, 495, true, 405, true, 1200, 30}, {{true, 6765, 6585}, 495, 8115, 0, 8055, 0}},
+        // the status bar's height counts as a whole number, halves to even
+        {{8085, 3600, false, true, 495, true, 404.5, false, 0, 0}, {{false, std::nullopt, 7845}, 495, 8115, 2701, 8115, 2701}},
+        // a border each side leaves the inside to the text pane
+        {{8085, 3600, false, true, 495, true, 405, true, 1200, 30}, {{true, 6765, 6585}, 495, 8115, 2700, 8055, 2640}},
+        {{0, 0, false, true, 495, true, 405, false, 0, 30}, {{false, std::nullopt, 15}, 495, 30, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto got = LayoutMainWindow(c.in);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.expected) << "W " << c.in.innerWidth << " H " << c.in.innerHeight;
+    }
+}
+
+TEST(LayoutMainWindow, MinimisedChangesNothing)
+{
+    FrameInput in{8085, 3600, true, true, 495, true, 405, true, 1200, 0};
+    EXPECT_FALSE(LayoutMainWindow(in).has_value());
+    in.minimised = false;
+    EXPECT_TRUE(LayoutMainWindow(in).has_value());
+}
+
+TEST(Centering, NeverAboveOrLeftOfTheScreen)
+{
+    const struct {
+        double size, screen, expected;
+    } cases[] = {
+        {4000, 14400, 5200}, {14400, 14400, 0}, {20000, 14400, 0}, {0, 14400, 7200}, {4001, 14400, 5199.5}, {1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(CenteredTop(c.size, c.screen), c.expected) << c.size << " on " << c.screen;
+        EXPECT_DOUBLE_EQ(CenteredLeft(c.size, c.screen), c.expected) << c.size << " on " << c.screen;
+    }
+    // The one-argument forms centre on the primary screen (offscreen: a real screen size).
+    const QSizeF screen = Twips::screenSize();
+    EXPECT_DOUBLE_EQ(CenteredTop(1500), CenteredTop(1500, screen.height()));
+    EXPECT_DOUBLE_EQ(CenteredLeft(1500), CenteredLeft(1500, screen.width()));
+    EXPECT_DOUBLE_EQ(CenteredLeft(screen.width() * 2), 0);
+}
+} // namespace
