@@ -497,3 +497,45 @@ TEST_F(TextPaneTest, HugeSingleLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextPaneTest, ManyLinesPageKeysAndWheel)
+{
+    QString many;
+    const int count = 200'000;
+    for (int i = 0; i < count; ++i)
+        many += QStringLiteral("%1\r\n").arg(i, 6, 10, QLatin1Char('0'));
+    pane->setText(many); // ends in CR LF: an empty last line follows
+    QScrollBar* v = pane->verticalScrollBar();
+    EXPECT_GE(v->maximum(), count - 40);
+
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(pane->cursorPosition(), many.size());
+    EXPECT_EQ(v->value(), v->maximum());
+    EXPECT_TRUE(pane->viewport()->rect().contains(pane->cursorRect().center()));
+
+    // A page up moves the caret and the view by the same number of lines.
+    const int before = v->value();
+    key(Qt::Key_PageUp);
+    const int page = before - v->value();
+    EXPECT_GT(page, 5);
+    EXPECT_EQ(pane->cursorPosition(), many.size() - qsizetype(page) * 8);
+    key(Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(pane->selectedText().size(), qsizetype(page) * 8);
+
+    // A click lands on the line drawn under the pointer.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    v->setValue(123'456);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, QPoint(1, 2));
+    EXPECT_EQ(pane->cursorPosition(), 123'456 * 8);
+    EXPECT_EQ(pane->text().mid(pane->cursorPosition(), 6), QStringLiteral("123456"));
+
+    QWheelEvent wheel(QPointF(50, 50), pane->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(pane->viewport(), &wheel);
+    EXPECT_GT(v->value(), 123'456);
+    EXPECT_EQ(pane->cursorPosition(), 123'456 * 8); // scrolling leaves the caret alone
+}
+
+} // namespace

@@ -19,7 +19,7 @@ const char16_t* units(const QString& s)
 } // namespace
 
 PaneLayout::PaneLayout()
-    : advances_(65536, -1.0f)
+    : advances_(65536, 1e30f)
 {
     setFont(QFont());
 }
@@ -51,7 +51,7 @@ void PaneLayout::setFont(const QFont& font)
     tabWidth_ = 8 * fm.averageCharWidth();
     spaceWidth_ = fm.horizontalAdvance(QLatin1Char(' '));
     widest_ = std::max(fm.maxWidth(), 2 * fm.height());
-    std::fill(advances_.begin(), advances_.end(), -1.0f);
+    std::fill(advances_.begin(), advances_.end(), 1e30f);
     reset(text_, index_);
 }
 
@@ -77,8 +77,14 @@ qreal PaneLayout::nextTab(qreal x) const
     if (tabWidth_ <= 0)
         return x;
     // A tab standing on a stop still moves to the next one.
-    return (std::floor(x / tabWidth_ + 1e-6) + 1) * tabWidth_;
+    return qreal(qint64(std::max<qreal>(x, 0) / tabWidth_ + 1e-6) + 1) * tabWidth_;
 }
+
+namespace {
+// Marks a code unit whose advance has not been asked yet; any sum holding one is huge.
+constexpr float kUnknown = 1e30f;
+constexpr float kUnknownSum = 1e29f;
+} // namespace
 
 float PaneLayout::fillAdvance(char16_t c)
 {
@@ -94,35 +100,46 @@ float PaneLayout::fillAdvance(char16_t c)
     return a;
 }
 
-inline float PaneLayout::advance(char16_t c)
+float PaneLayout::runSum(const char16_t* s, qsizetype n)
 {
-    const float a = advances_[c];
-    return a >= 0 ? a : fillAdvance(c);
+    const float* table = advances_.data();
+    // Four sums side by side keep the adds from waiting on each other; no branch inside.
+    float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a0 += table[s[i]];
+        a1 += table[s[i + 1]];
+        a2 += table[s[i + 2]];
+        a3 += table[s[i + 3]];
+    }
+    for (; i < n; ++i)
+        a0 += table[s[i]];
+    return (a0 + a1) + (a2 + a3);
 }
 
 qreal PaneLayout::advanceSum(const char16_t* s, qsizetype n, qreal x)
 {
+    constexpr qsizetype kBlock = 4096; // keeps the float sums exact enough
+    const QStringView all(s, n);
     qsizetype i = 0;
     while (i < n) {
-        // Four sums side by side keep the adds from waiting on each other.
-        float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-        qsizetype j = i;
-        for (; j + 4 <= n; j += 4) {
-            if (s[j] == u'\t' || s[j + 1] == u'\t' || s[j + 2] == u'\t' || s[j + 3] == u'\t')
-                break;
-            a0 += advance(s[j]);
-            a1 += advance(s[j + 1]);
-            a2 += advance(s[j + 2]);
-            a3 += advance(s[j + 3]);
+        qsizetype tab = all.indexOf(QChar(u'\t'), i);
+        if (tab < 0)
+            tab = n;
+        for (qsizetype b = i; b < tab; b += kBlock) {
+            const qsizetype m = std::min(kBlock, tab - b);
+            float w = runSum(s + b, m);
+            if (w >= kUnknownSum) {
+                for (qsizetype k = 0; k < m; ++k)
+                    if (advances_[s[b + k]] == kUnknown)
+                        fillAdvance(s[b + k]);
+                w = runSum(s + b, m);
+            }
+            x += qreal(w);
         }
-        for (; j < n && s[j] != u'\t'; ++j)
-            a0 += advance(s[j]);
-        x += qreal(a0) + qreal(a1) + qreal(a2) + qreal(a3);
-        if (j < n) {
+        if (tab < n)
             x = nextTab(x);
-            ++j;
-        }
-        i = j;
+        i = tab + 1;
     }
     return x;
 }

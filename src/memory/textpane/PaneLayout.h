@@ -90,8 +90,8 @@ private:
     ChunkPtr buildChunk(qsizetype line, qsizetype j);
 
     qreal nextTab(qreal x) const;
-    float advance(char16_t c);
     float fillAdvance(char16_t c);
+    float runSum(const char16_t* s, qsizetype n);
     // x after the characters of s, starting at x.
     qreal advanceSum(const char16_t* s, qsizetype n, qreal x);
 
@@ -105,7 +105,7 @@ private:
     qreal spaceWidth_ = 0;
     qreal widest_ = 0; // no glyph is wider than this
     qreal measuredMax_ = 0;
-    std::vector<float> advances_; // by UTF-16 code unit; < 0 not yet asked
+    std::vector<float> advances_; // by UTF-16 code unit; huge until asked
     std::unordered_map<qsizetype, std::vector<qreal>> checkpoints_; // per line of several chunks
     struct KeyHash {
         size_t operator()(const std::pair<qsizetype, qsizetype>& k) const
