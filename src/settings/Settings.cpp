@@ -108,17 +108,6 @@ void ParseToolbarOrder(const QString& text, ToolbarOrder& order)
         parseInto(S(kDefaultToolBarText), order);
 }
 
-QString ToolbarOrderText(const ToolbarOrder& order)
-{
-    QStringList parts;
-    for (int i = 0; i < kToolbarOrderSize; ++i) {
-        parts << QString::number(order[i]);
-        if (order[i] == kOrderEnd)
-            break;
-    }
-    return parts.join(u',');
-}
-
 void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& spec)
 {
     const FontKeys& k = fontKeys(role);

@@ -1,0 +1,56 @@
+#include "app/AppState.h"
+#include "app/Environment.h"
+#include "app/Platform.h"
+#include "app/SignalBridge.h"
+#include "app/frmMain.h"
+#include "platform/CommonDialog.h"
+#include "platform/Fonts.h"
+#include "platform/InstanceGuard.h"
+#include "platform/QtClipboardService.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/QtSoundPlayer.h"
+#include "platform/QtUi.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QTranslator>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pastrel"));
+    QApplication::setOrganizationName(QStringLiteral("Pastrel"));
+    // The window closes only through its own close request, which ends the process.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtJapanese);
+    RegisterFontSubstitutions();
+
+    AppState state;
+    state.folders = FindFolders(QApplication::applicationDirPath(),
+                                QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+
+    QtClipboardService clipboard;
+    QtSettingsStore settings;
+    QtUi ui;
+    QtSoundPlayer sound;
+    InstanceGuard instance;
+    CommonDialog dialog;
+    Platform platform{clipboard, settings, ui, sound, instance, dialog};
+
+    frmMain w(state, platform);
+    if (!w.load())
+        return 0;
+
+    // A desktop logout and a kill reach the same close request as the close box.
+    SignalBridge bridge;
+    QObject::connect(&bridge, &SignalBridge::terminationRequested, &w, &frmMain::close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager&) { w.close(); });
+
+    w.show();
+    return app.exec();
+}

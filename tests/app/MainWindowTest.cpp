@@ -1,0 +1,292 @@
+#include "FakeClipboard.h"
+#include "MemorySettingsStore.h"
+#include "RecordingSoundPlayer.h"
+#include "RecordingUi.h"
+
+#include "app/Environment.h"
+#include "app/frmMain.h"
+#include "memory/TextPane.h"
+#include "platform/CommonDialog.h"
+#include "platform/FileSystem.h"
+#include "platform/InstanceGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// A main window over test doubles and a temporary program folder.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        FileSystem::writeAtomic(dir.filePath(QStringLiteral("tabctl32.ocx")), "module");
+        state.folders = FindFolders(dir.path(), QString());
+        settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
+    }
+
+    // Loads the window and runs its start-up tick.
+    frmMain& start()
+    {
+        window = std::make_unique<frmMain>(state, platform);
+        loaded = window->load();
+        if (loaded)
+            QTest::qWait(30);
+        return *window;
+    }
+
+    QTemporaryDir dir;
+    AppState state;
+    FakeClipboard clipboard;
+    MemorySettingsStore settings;
+    RecordingUi ui;
+    RecordingSoundPlayer sound;
+    InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
+    CommonDialog dialog;
+    Platform platform{clipboard, settings, ui, sound, instance, dialog};
+    std::unique_ptr<frmMain> window;
+    bool loaded = false;
+};
+
+struct MenuItem {
+    const char* name;
+    const char16_t* caption;
+    QKeySequence key;
+};
+} // namespace
+
+TEST_F(MainWindow, HasTheWholeMenuTree)
+{
+    frmMain& w = start();
+    const MenuItem items[] = {
+        {"mnuFileText", u"テキスト(&T)", {}},
+        {"mnuFileBmp", u"ビットマップ(&B)", {}},
+        {"mnuFileWmf", u"メタファイル(&M)", {}},
+        {"mnuHyoujiC", u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ(&C)", {}},
+        {"mnuHyouji9", u"９(&9)", {}},
+        {"mnuPrint", u"印刷(&P)...", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"mnuPrintSet", u"プリンタの設定(&R)...", {}},
+        {"mnuPrintFont", u"印刷フォントの選択(&F)...", {}},
+        {"mnuExit", u"終了(&X)", {}},
+        {"mnuEditCut1", u"１(&1)", {}},
+        {"mnuEditCopyS", u"選択した文字(&S)", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"mnuEditCopy5", u"５(&5)", {}},
+        {"mnuEditPasto3", u"３(&3)", {}},
+        {"mnuEditDelA", u"すべて(&A)", QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+        {"mnuEditDel9", u"９(&9)", {}},
+        {"mnuEditClip", u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞをｸﾘｱ(&B)", {}},
+        {"mnuSetToolC", u"ツールバー(&T)", {}},
+        {"mnuSetStatasC", u"ステータスバー(&S)", {}},
+        {"mnuSetWavC", u"サウンド(&W)", {}},
+        {"mnuSetTool", u"ツールバー(&T)...", {}},
+        {"mnuSetWav", u"サウンド(&W)...", {}},
+        {"mnuSetFont", u"フォント(&F)...", {}},
+        {"mnuSetOther", u"その他の設定(&O)...", {}},
+        {"mnuHelpTop", u"目次(&C)", QKeySequence(Qt::Key_F1)},
+        {"mnuHelpKey", u"キーワードで検索(&S)...", QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+        {"mnuHelpBeginer", u"ヘルプの使い方(&H)", {}},
+        {"mnuHelpAbout", u"バージョン情報(&A)...", QKeySequence(Qt::Key_F2)},
+    };
+    for (const MenuItem& m : items) {
+        QAction* a = w.action(m.name);
+        ASSERT_NE(a, nullptr) << m.name;
+        EXPECT_EQ(a->text(), QString::fromUtf16(m.caption)) << m.name;
+        EXPECT_EQ(a->shortcut(), m.key) << m.name;
+    }
+    const QList<QAction*> titles = w.menuBar()->actions();
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_EQ(titles[0]->text(), QStringLiteral(u"形式(&C)"));
+    EXPECT_EQ(titles[1]->text(), QStringLiteral(u"編集(&E)"));
+    EXPECT_EQ(titles[2]->text(), QStringLiteral(u"設定(&S)"));
+    EXPECT_EQ(titles[3]->text(), QStringLiteral(u"ﾍﾙﾌﾟ(&H)"));
+    const QStringList editSubs{QStringLiteral(u"切り取り(&T)"), QStringLiteral(u"コピー(&C)"),
+                               QStringLiteral(u"貼り付け(&P)"), QStringLiteral(u"削除(&D)")};
+    QStringList found;
+    for (QAction* a : w.menu("mnuEdit")->actions())
+        if (a->menu())
+            found << a->text();
+    EXPECT_EQ(found, editSubs);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pastrel for Windows"));
+}
+
+TEST_F(MainWindow, MenusStayOffUntilTheStartHasRun)
+{
+    window = std::make_unique<frmMain>(state, platform);
+    ASSERT_TRUE(window->load());
+    EXPECT_FALSE(window->startupComplete());
+    EXPECT_TRUE(ui.busy);
+    // A shortcut during start-up does nothing.
+    state.bank.setText(1, QStringLiteral("x"));
+    window->action("mnuEditCopy1")->trigger();
+    EXPECT_FALSE(clipboard.text.has_value());
+
+    QTest::qWait(30);
+    EXPECT_TRUE(window->startupComplete());
+    EXPECT_FALSE(ui.busy);
+    window->action("mnuEditCopy1")->trigger();
+    EXPECT_EQ(clipboard.text, QStringLiteral("x"));
+}
+
+TEST_F(MainWindow, StartSoundIsRequestedTwiceAndEndSoundOnce)
+{
+    settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgStart"), QStringLiteral("start.wav"));
+    settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgEnd"), QStringLiteral("/abs/end.wav"));
+    start();
+    const QString startWav = state.folders.WindowsDir + QStringLiteral("start.wav");
+    EXPECT_EQ(sound.played, (QStringList{startWav, startWav}));
+    window->close();
+    EXPECT_EQ(sound.played.last(), QStringLiteral("/abs/end.wav"));
+}
+
+TEST_F(MainWindow, SoundSwitchOffSilencesStartAndEnd)
+{
+    settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgStart"), QStringLiteral("start.wav"));
+    settings.set(QStringLiteral("Settei"), QStringLiteral("SoundVis"), QStringLiteral("0"));
+    start();
+    window->close();
+    EXPECT_TRUE(sound.played.isEmpty());
+    EXPECT_FALSE(window->action("mnuSetWavC")->isChecked());
+}
+
+TEST_F(MainWindow, MissingTabControlIsReportedAndTheStartGoesOn)
+{
+    QFile::remove(dir.filePath(QStringLiteral("tabctl32.ocx")));
+    start();
+    ASSERT_TRUE(loaded);
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Information);
+    const QStringList lines = ui.messages[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral(u"ｶｽﾀﾑ ｺﾝﾄﾛｰﾙ「") + state.folders.SystemDir
+                            + QStringLiteral(u"tabctl32.ocx」が見つかりません。"));
+    EXPECT_EQ(lines[1], QStringLiteral(u"テキストを参考に入手してください。"));
+    EXPECT_TRUE(window->startupComplete());
+}
+
+TEST_F(MainWindow, SecondCopyIsRefusedUnlessAllowed)
+{
+    InstanceGuard first(QDir(dir.path()).filePath(QStringLiteral("lock")));
+    ASSERT_FALSE(first.anotherRunning());
+    first.hold();
+
+    window = std::make_unique<frmMain>(state, platform);
+    EXPECT_FALSE(window->load());
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral(u"このプログラムは複数起動できない設定になっています！"));
+    EXPECT_EQ(ui.messages[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(sound.played, QStringList{state.folders.WindowsDir + QStringLiteral("media/chord.wav")});
+    EXPECT_TRUE(settings.writes.isEmpty());
+
+    // With SecondStart set it runs as a full copy.
+    ui.messages.clear();
+    settings.set(QStringLiteral("Settei"), QStringLiteral("SecondStart"), QStringLiteral("2"));
+    AppState other;
+    other.folders = state.folders;
+    frmMain second(other, platform);
+    EXPECT_TRUE(second.load());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(MainWindow, ACrashedCopysLockDoesNotRefuseTheStart)
+{
+    // A lock file left behind, held by nobody.
+    FileSystem::writeAtomic(QDir(dir.path()).filePath(QStringLiteral("lock")), "stale");
+    start();
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(MainWindow, ClosingSavesMemoriesThenSettings)
+{
+    start();
+    state.bank.setText(2, QStringLiteral(u"二番\r\n"));
+    window->close();
+    EXPECT_EQ(FileSystem::readAll(state.folders.MemoryDir + QStringLiteral("pttxt2.dat")),
+              QStringLiteral(u"二番\r\n\r\n").toUtf8());
+    EXPECT_TRUE(settings.writes.contains(QStringLiteral("Settei/TodayForm=0")));
+    EXPECT_TRUE(window->Text1()->text().isEmpty());
+}
+
+TEST_F(MainWindow, MenuTitlesShowHintsAndMovesClearThem)
+{
+    frmMain& w = start();
+    w.show();
+    struct Case {
+        const char* menu;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"mnuFile", QStringLiteral(u"ﾃｷｽﾄを扱います。(左:変更,右:消去)")},
+        {"mnuEdit", QStringLiteral(u"表示内容を切り取ります。")},
+        {"mnuSet", QStringLiteral(u"ツールバーの表示有無")},
+        {"mnuHelp", QStringLiteral(u"オンラインヘルプを表示します。")},
+    };
+    for (const Case& c : cases) {
+        Q_EMIT w.menu(c.menu)->aboutToShow();
+        EXPECT_EQ(w.Label1()->text(), c.hint) << c.menu;
+        QTest::mouseMove(w.Picture3(), QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.Picture3(), &move);
+        EXPECT_EQ(w.Label1()->text(), QString()) << c.menu;
+    }
+    QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.Label1(), &over);
+    EXPECT_EQ(w.Label1()->text(), QStringLiteral(u"ここに説明が表示されます。"));
+}
+
+TEST_F(MainWindow, StripTogglesLayTheViewOutAgain)
+{
+    frmMain& w = start();
+    w.resize(600, 400);
+    w.show();
+    QTest::qWait(10);
+    const int withToolbar = w.Picture3()->y();
+    EXPECT_GT(withToolbar, 0);
+    w.action("mnuSetToolC")->trigger();
+    EXPECT_FALSE(state.ToolbarSwitch);
+    EXPECT_EQ(w.Picture3()->y(), 0);
+    const int withStatus = w.Picture3()->height();
+    w.action("mnuSetStatasC")->trigger();
+    EXPECT_FALSE(state.StatusBarSwitch);
+    EXPECT_GT(w.Picture3()->height(), withStatus);
+    EXPECT_EQ(w.Text1()->size(), w.Picture3()->size());
+
+    Q_EMIT w.menu("mnuSet")->aboutToShow();
+    w.action("mnuSetWavC")->trigger();
+    EXPECT_FALSE(state.SoundSwitch);
+    EXPECT_FALSE(w.action("mnuSetWavC")->isChecked());
+    EXPECT_EQ(w.Label1()->text(), QString());
+}
+
+TEST_F(MainWindow, FormatMenuChangesTheFormatButNotTheView)
+{
+    frmMain& w = start();
+    state.bank.setText(1, QStringLiteral("text one"));
+    w.action("mnuHyouji1")->trigger();
+    w.action("mnuFileBmp")->trigger();
+    EXPECT_EQ(state.TodayForm, 1);
+    EXPECT_TRUE(w.action("mnuFileBmp")->isChecked());
+    EXPECT_FALSE(w.action("mnuFileText")->isChecked());
+    EXPECT_TRUE(w.Text1()->isVisibleTo(w.Picture3()));
+    EXPECT_EQ(w.Text1()->text(), QStringLiteral("text one"));
+}
+
+TEST_F(MainWindow, TypingIntoTheTextPaneChangesNothing)
+{
+    frmMain& w = start();
+    state.bank.setText(1, QStringLiteral("fixed"));
+    w.action("mnuHyouji1")->trigger();
+    w.show();
+    w.Text1()->setFocus();
+    QTest::keyClicks(w.Text1(), QStringLiteral("abc"));
+    QTest::keyClick(w.Text1(), Qt::Key_Return);
+    QTest::keyClick(w.Text1(), Qt::Key_Backspace);
+    EXPECT_EQ(w.Text1()->text(), QStringLiteral("fixed"));
+    EXPECT_EQ(state.bank.text(1), QStringLiteral("fixed"));
+}
