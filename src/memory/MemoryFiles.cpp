@@ -1,0 +1,247 @@
+#include "memory/MemoryFiles.h"
+
+#include "memory/MemoryBank.h"
+#include "platform/ClipboardService.h"
+#include "platform/FileSystem.h"
+#include "platform/PlatformError.h"
+#include "platform/SkipReport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QtEndian>
+
+namespace {
+constexpr char kCrLf[] = "\r\n";
+
+QString pathOf(const QString& dir, ClipFormat format, int n) { return QDir(dir).filePath(MemoryFileName(format, n)); }
+
+quint16 u16(const QByteArray& d, qsizetype at) { return qFromLittleEndian<quint16>(d.constData() + at); }
+quint32 u32(const QByteArray& d, qsizetype at) { return qFromLittleEndian<quint32>(d.constData() + at); }
+qint32 s32(const QByteArray& d, qsizetype at) { return qFromLittleEndian<qint32>(d.constData() + at); }
+
+[[noreturn]] void damaged(const QString& why)
+{
+    throw PlatformError(QStringLiteral(u"ビットマップを読み込めません。(%1)").arg(why));
+}
+
+// The image reader fills a short file's missing rows with whatever it likes; a memory must come
+// back whole or not at all, so the headers are checked against the file's length first.
+void checkBmp(const QByteArray& d)
+{
+    constexpr qsizetype kFileHeader = 14;
+    if (d.size() < kFileHeader + 12 || d[0] != 'B' || d[1] != 'M')
+        damaged(QStringLiteral(u"BMP 形式ではありません"));
+    const quint32 offBits = u32(d, 10);
+    const quint32 dibSize = u32(d, 14);
+    qint64 width, height;
+    int bpp;
+    quint32 compression = 0, sizeImage = 0;
+    if (dibSize == 12) {
+        width = u16(d, 18);
+        height = u16(d, 20);
+        bpp = u16(d, 24);
+    } else if (dibSize >= 40 && dibSize <= 1024) {
+        if (d.size() < kFileHeader + 40)
+            damaged(QStringLiteral(u"ヘッダーが不完全です"));
+        width = s32(d, 18);
+        height = s32(d, 22);
+        bpp = u16(d, 28);
+        compression = u32(d, 30);
+        sizeImage = u32(d, 34);
+    } else {
+        damaged(QStringLiteral(u"ヘッダーが正しくありません"));
+    }
+    if (d.size() < qint64(kFileHeader) + dibSize)
+        damaged(QStringLiteral(u"ヘッダーが不完全です"));
+    if (width <= 0 || height == 0)
+        damaged(QStringLiteral(u"大きさが正しくありません"));
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        damaged(QStringLiteral(u"色数が正しくありません"));
+    if (offBits < kFileHeader + dibSize || offBits > d.size())
+        damaged(QStringLiteral(u"画素の位置が正しくありません"));
+    const qint64 rows = height < 0 ? -height : height;
+    const qint64 available = d.size() - qint64(offBits);
+    switch (compression) {
+    case 0:  // plain rows
+    case 3:  // bit fields
+    case 6: { // bit fields with alpha
+        const qint64 stride = (width * bpp + 31) / 32 * 4;
+        if (stride * rows > available)
+            damaged(QStringLiteral(u"ファイルが途中で切れています"));
+        break;
+    }
+    case 1:
+    case 2: // run-length: the stated size must be there
+        if (sizeImage > available)
+            damaged(QStringLiteral(u"ファイルが途中で切れています"));
+        break;
+    default:
+        break; // the reader refuses what it does not know
+    }
+}
+
+Picture readPicture(const QString& path, ClipFormat format)
+{
+    const QByteArray bytes = FileSystem::readAll(path);
+    try {
+        return format == kBitmap ? BitmapFromFileBytes(bytes) : MetafileFromFileBytes(bytes);
+    } catch (const PlatformError& e) {
+        throw PlatformError(QStringLiteral(u"ファイル「%1」: %2").arg(path, e.text()));
+    }
+}
+
+void removeIfPresent(const QString& path)
+{
+    if (FileSystem::isPresent(path))
+        FileSystem::removeFile(path);
+}
+
+void writePicture(const QString& path, const Picture& picture)
+{
+    FileSystem::writeAtomic(path, PictureFileBytes(picture));
+}
+} // namespace
+
+QString MemoryFileName(ClipFormat format, int n)
+{
+    switch (format) {
+    case kText: return QStringLiteral("pttxt%1.dat").arg(n);
+    case kBitmap: return QStringLiteral("ptbmp%1.bmp").arg(n);
+    case kMetafile: return QStringLiteral("ptwmf%1.wmf").arg(n);
+    }
+    return QString();
+}
+
+QByteArray TextFileBytes(const QString& text)
+{
+    QByteArray bytes = text.toLocal8Bit();
+    bytes += kCrLf;
+    return bytes;
+}
+
+QString TextFromFileBytes(const QByteArray& bytes)
+{
+    // Only the line break that the writer adds goes; a lone CR or LF in the text stays.
+    if (bytes.endsWith(kCrLf))
+        return QString::fromLocal8Bit(bytes.constData(), bytes.size() - 2);
+    return QString::fromLocal8Bit(bytes);
+}
+
+QByteArray PictureFileBytes(const Picture& picture)
+{
+    if (picture.isMetafile())
+        return picture.metafile().bytes();
+    if (!picture.isBitmap())
+        throw PlatformError(QStringLiteral(u"保存する画像がありません。"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.image().save(&buffer, "BMP"))
+        throw PlatformError(QStringLiteral(u"ビットマップを保存できません。"));
+    return bytes;
+}
+
+Picture BitmapFromFileBytes(const QByteArray& bytes)
+{
+    checkBmp(bytes);
+    QImage image;
+    if (!image.loadFromData(bytes, "BMP") || image.isNull())
+        damaged(QStringLiteral(u"画像を読み取れません"));
+    return Picture::fromImage(image);
+}
+
+Picture MetafileFromFileBytes(const QByteArray& bytes)
+{
+    QString error;
+    const WmfPicture wmf = WmfPicture::fromBytes(bytes, &error);
+    if (wmf.isNull())
+        throw PlatformError(QStringLiteral(u"メタファイルを読み込めません。(%1)").arg(error));
+    return Picture::fromMetafile(wmf);
+}
+
+void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, MemoryBank& bank,
+                     SkipReport& report)
+{
+    if (pastrelOption) {
+        report.step([&] { clipboard.ClipboardClear(); });
+        report.step([&] {
+            const QString path = pathOf(dir, kText, 0);
+            if (FileSystem::isPresent(path))
+                clipboard.ClipboardSetText(TextFromFileBytes(FileSystem::readAll(path)));
+        });
+        for (ClipFormat f : {kBitmap, kMetafile}) {
+            report.step([&] {
+                const QString path = pathOf(dir, f, 0);
+                if (FileSystem::isPresent(path))
+                    clipboard.ClipboardSetPicture(readPicture(path, f), f + 1);
+            });
+        }
+    }
+    for (int n = 1; n <= MemoryBank::kCount; ++n) {
+        report.step([&] {
+            const QString path = pathOf(dir, kText, n);
+            if (FileSystem::isPresent(path))
+                bank.setText(n, TextFromFileBytes(FileSystem::readAll(path)));
+        });
+    }
+    for (ClipFormat f : {kBitmap, kMetafile}) {
+        for (int n = 1; n <= MemoryBank::kCount; ++n) {
+            report.step([&] {
+                const QString path = pathOf(dir, f, n);
+                if (FileSystem::isPresent(path))
+                    bank.setPicture(f, n, readPicture(path, f));
+            });
+        }
+    }
+}
+
+void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, const MemoryBank& bank,
+                     SkipReport& report)
+{
+    // The per-user data folder may not exist yet.
+    report.step([&] {
+        if (!QDir().mkpath(dir))
+            throw PlatformError(QStringLiteral(u"フォルダ「%1」を作成できません。").arg(dir));
+    });
+    if (pastrelOption) {
+        report.step([&] {
+            const QString path = pathOf(dir, kText, 0);
+            const QString text = clipboard.ClipboardGetText();
+            // A password on the clipboard must not end up in a file in the clear.
+            if (!text.isEmpty() && !clipboard.ClipboardTextIsSecret())
+                FileSystem::writeAtomic(path, TextFileBytes(text));
+            else
+                removeIfPresent(path);
+        });
+        for (ClipFormat f : {kBitmap, kMetafile}) {
+            report.step([&] {
+                const QString path = pathOf(dir, f, 0);
+                if (clipboard.ClipboardHasFormat(f + 1))
+                    writePicture(path, clipboard.ClipboardGetPicture(f + 1));
+                else
+                    removeIfPresent(path);
+            });
+        }
+    }
+    for (int n = 1; n <= MemoryBank::kCount; ++n) {
+        report.step([&] {
+            const QString path = pathOf(dir, kText, n);
+            if (!bank.text(n).isEmpty())
+                FileSystem::writeAtomic(path, TextFileBytes(bank.text(n)));
+            else
+                removeIfPresent(path);
+        });
+    }
+    for (ClipFormat f : {kBitmap, kMetafile}) {
+        for (int n = 1; n <= MemoryBank::kCount; ++n) {
+            report.step([&] {
+                const QString path = pathOf(dir, f, n);
+                if (!bank.isEmpty(f, n))
+                    writePicture(path, bank.picture(f, n));
+                else
+                    removeIfPresent(path);
+            });
+        }
+    }
+}

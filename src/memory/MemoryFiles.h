@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ClipFormat.h"
+#include "platform/Picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ClipboardService;
+class MemoryBank;
+class SkipReport;
+
+// The memories' files in dir: pttxt1.dat .. pttxt9.dat, ptbmp1.bmp .., ptwmf1.wmf .., and with
+// the clipboard option the clipboard's own pttxt0.dat, ptbmp0.bmp and ptwmf0.wmf.
+// Every step runs through the report: a failing file is skipped and the rest go on; the
+// caller shows the report afterwards.
+
+// The file of memory n (1..9) of a format; n 0 is the clipboard's.
+QString MemoryFileName(ClipFormat format, int n);
+
+// Reads the files into the (empty) bank; with the option, clears the clipboard and puts the
+// clipboard files back onto it.
+void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, MemoryBank& bank,
+                     SkipReport& report);
+
+// Writes every non-empty memory to its file and deletes the files of empty ones; with the
+// option the same for the clipboard's content. Text that its owner marks secret is not stored.
+// Every file is replaced atomically, so a failed write leaves the former file whole.
+void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, const MemoryBank& bank,
+                     SkipReport& report);
+
+// The file forms on their own. Readers throw PlatformError on bytes they cannot take.
+// Text: the text in the system code page and one CR LF; reading takes that CR LF off again.
+QByteArray TextFileBytes(const QString& text);
+QString TextFromFileBytes(const QByteArray& bytes);
+// Bitmaps as BMP, metafiles as placeable WMF.
+QByteArray PictureFileBytes(const Picture& picture);
+Picture BitmapFromFileBytes(const QByteArray& bytes);
+Picture MetafileFromFileBytes(const QByteArray& bytes);
