@@ -288,12 +288,16 @@ void frmMain::ApplyCurrentFormat()
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::MouseMove) {
+        // The labels take their moves, or the status bar behind them would clear the hint.
         if (watched == label1_) {
             toolbar_->hideNameLabel();
             label1_->setText(QStringLiteral(u"ここに説明が表示されます。"));
-        } else if (watched == label5_) {
+            return true;
+        }
+        if (watched == label5_) {
             toolbar_->hideNameLabel();
             label1_->setText(QStringLiteral(u"ｷｬﾚｯﾄの位置「列：行 (X:Y)」を表示"));
+            return true;
         } else {
             ClearHint();
         }

@@ -5,6 +5,7 @@
 
 #include "app/Environment.h"
 #include "app/frmMain.h"
+#include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/CommonDialog.h"
 #include "platform/FileSystem.h"
@@ -230,7 +231,6 @@ TEST_F(MainWindow, MenuTitlesShowHintsAndMovesClearThem)
     for (const Case& c : cases) {
         Q_EMIT w.menu(c.menu)->aboutToShow();
         EXPECT_EQ(w.Label1()->text(), c.hint) << c.menu;
-        QTest::mouseMove(w.Picture3(), QPoint(5, 5));
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w.Picture3(), &move);
         EXPECT_EQ(w.Label1()->text(), QString()) << c.menu;
