@@ -3,6 +3,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 QString t(const char16_t* s)
@@ -16,6 +18,11 @@ struct MoveCase {
     qsizetype next;
     qsizetype previous;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << t(c.text).toUtf8().toPercentEncoding().toStdString() << " at " << c.from;
+}
 
 class CharMoves : public ::testing::TestWithParam<MoveCase> {};
 
@@ -50,6 +57,11 @@ struct WordCase {
     qsizetype nextWord;
     qsizetype previousWord;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os)
+{
+    *os << t(c.text).toUtf8().toPercentEncoding().toStdString() << " at " << c.from;
+}
 
 class WordMoves : public ::testing::TestWithParam<WordCase> {};
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct Case {
     const char16_t* text;
     std::vector<qsizetype> starts;
 };
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << QString::fromUtf16(c.text).toUtf8().toPercentEncoding().toStdString();
+}
 
 class LineIndexCases : public ::testing::TestWithParam<Case> {};
 

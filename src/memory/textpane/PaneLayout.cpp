@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr size_t kMaxCachedChunks = 4096;
+// Laid-out text costs tens of bytes a character: keep about what a few screens show.
+constexpr qsizetype kMaxCachedChars = 512 * 1024;
 
 const char16_t* units(const QString& s)
 {
@@ -61,6 +62,7 @@ void PaneLayout::setMarkColor(const QColor& c)
         return;
     markColor_ = c;
     chunks_.clear();
+    cachedChars_ = 0;
 }
 
 void PaneLayout::reset(const QString* text, const LineIndex* index)
@@ -69,6 +71,7 @@ void PaneLayout::reset(const QString* text, const LineIndex* index)
     index_ = index;
     checkpoints_.clear();
     chunks_.clear();
+    cachedChars_ = 0;
     measuredMax_ = 0;
 }
 
@@ -221,9 +224,12 @@ PaneLayout::ChunkPtr PaneLayout::chunk(qsizetype line, qsizetype j)
     auto it = chunks_.find({line, j});
     if (it != chunks_.end())
         return it->second;
-    if (chunks_.size() >= kMaxCachedChunks)
+    if (cachedChars_ > kMaxCachedChars) {
         chunks_.clear();
+        cachedChars_ = 0;
+    }
     ChunkPtr c = buildChunk(line, j);
+    cachedChars_ += c->end - c->start + 1;
     chunks_.emplace(std::make_pair(line, j), c);
     return c;
 }

@@ -114,4 +114,5 @@ private:
         }
     };
     std::unordered_map<std::pair<qsizetype, qsizetype>, ChunkPtr, KeyHash> chunks_;
+    qsizetype cachedChars_ = 0;
 };
