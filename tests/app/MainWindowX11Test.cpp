@@ -1,0 +1,121 @@
+// The Edit menu against the real X11 clipboard, with xclip as the other program.
+#include "MemorySettingsStore.h"
+#include "RecordingSoundPlayer.h"
+#include "RecordingUi.h"
+#include "../x11/XclipTool.h"
+
+#include "app/Environment.h"
+#include "app/frmMain.h"
+#include "memory/TextPane.h"
+#include "platform/CommonDialog.h"
+#include "platform/FileSystem.h"
+#include "platform/InstanceGuard.h"
+#include "platform/QtClipboardService.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray png(QRgb colour)
+{
+    QImage img(16, 9, QImage::Format_RGB32);
+    img.fill(colour);
+    img.setPixel(3, 4, qRgb(1, 2, 3));
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+class MainWindowX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server";
+        FileSystem::writeAtomic(dir.filePath(QStringLiteral("tabctl32.ocx")), "module");
+        state.folders = FindFolders(dir.path(), QString());
+        settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
+        clipboard = std::make_unique<QtClipboardService>();
+        platform = std::make_unique<Platform>(Platform{*clipboard, settings, ui, sound, instance, dialog});
+        window = std::make_unique<frmMain>(state, *platform);
+        ASSERT_TRUE(window->load());
+        window->show();
+        QTest::qWait(50);
+        ASSERT_TRUE(window->startupComplete());
+    }
+    void TearDown() override
+    {
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::clipboard()->clear();
+    }
+    void run(const char* action) { window->action(action)->trigger(); }
+
+    QTemporaryDir dir;
+    AppState state;
+    MemorySettingsStore settings;
+    RecordingUi ui;
+    RecordingSoundPlayer sound;
+    InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
+    CommonDialog dialog;
+    std::unique_ptr<QtClipboardService> clipboard;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<frmMain> window;
+    XclipTool xclip;
+};
+} // namespace
+
+TEST_F(MainWindowX11, TextPastedIntoMemory3AndCopiedBackIsExact)
+{
+    const QString text = QStringLiteral(u"貼り付けテスト\r\n二行目\r\n末尾\r\n");
+    xclip.offer(text.toUtf8());
+    run("mnuEditPasto3");
+    EXPECT_EQ(state.bank.text(3), text);
+    EXPECT_EQ(window->Text1()->text(), text);
+
+    QGuiApplication::clipboard()->clear();
+    run("mnuEditCopy3");
+    EXPECT_EQ(xclip.read(), text.toUtf8());
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(MainWindowX11, BitmapPastedAndCopiedBack)
+{
+    run("mnuFileBmp");
+    xclip.offer(png(qRgb(200, 100, 50)), QStringLiteral("image/png"));
+    run("mnuEditPasto3");
+    ASSERT_TRUE(state.bank.bitmap(3).isBitmap());
+    EXPECT_EQ(state.bank.bitmap(3).image().pixel(3, 4), qRgb(1, 2, 3));
+
+    QGuiApplication::clipboard()->clear();
+    run("mnuEditCopy3");
+    const QImage back = QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG");
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.pixel(3, 4), qRgb(1, 2, 3));
+    EXPECT_EQ(back.pixel(0, 0), qRgb(200, 100, 50));
+}
+
+TEST_F(MainWindowX11, CopyingATextMemoryKeepsAnotherProgramsPicture)
+{
+    state.bank.setText(1, QStringLiteral(u"テキスト"));
+    xclip.offer(png(qRgb(0, 0, 255)), QStringLiteral("image/png"));
+    run("mnuEditCopy1");
+    const QStringList targets = xclip.targets();
+    EXPECT_TRUE(targets.contains(QStringLiteral("image/png")));
+    EXPECT_EQ(QString::fromUtf8(xclip.read()), QStringLiteral(u"テキスト"));
+}
+
+TEST_F(MainWindowX11, ClearingTheClipboardFromTheMenu)
+{
+    xclip.offer(QByteArray("gone soon"));
+    run("mnuEditClip");
+    EXPECT_TRUE(xclip.targets().isEmpty());
+    EXPECT_TRUE(window->Text1()->text().isEmpty());
+}

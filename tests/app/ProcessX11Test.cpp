@@ -1,0 +1,135 @@
+// The real program in a temporary program folder: every termination signal reaches the close
+// path, and a second copy is refused without touching what the first keeps.
+#include "../x11/XclipTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != u"xcb")
+            GTEST_SKIP() << "needs an X server";
+        appDir = dir.filePath(QStringLiteral("app"));
+        QDir().mkpath(appDir);
+        const QString built = QStringLiteral(PASTREL_EXE);
+        ASSERT_TRUE(QFile::copy(built, appDir + QStringLiteral("/pastrel")));
+        QFile::setPermissions(appDir + QStringLiteral("/pastrel"), QFile::ExeOwner | QFile::ReadOwner);
+        writeFile(appDir + QStringLiteral("/tabctl32.ocx"), readFile(QFileInfo(built).path() + QStringLiteral("/tabctl32.ocx")));
+        ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
+        writeFile(ini, "[Settei]\nTitleLogo=1\nPastrel=1\n");
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : {&first, &second}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+        }
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::clipboard()->clear();
+    }
+
+    void launch(QProcess& p)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QDir().mkpath(dir.filePath(QStringLiteral("run")));
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(appDir + QStringLiteral("/pastrel"), {});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+
+    // Windows of a process, as xdotool finds them.
+    static QStringList windowsOf(qint64 pid)
+    {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(pid)});
+        x.waitForFinished(3000);
+        return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool waitForWindow(QProcess& p)
+    {
+        return XclipTool::waitUntil([&] { return !windowsOf(p.processId()).isEmpty(); }, 10000);
+    }
+
+    QTemporaryDir dir;
+    QString appDir;
+    QString ini;
+    QProcess first;
+    QProcess second;
+    XclipTool xclip;
+};
+} // namespace
+
+TEST_F(Program, EveryTerminationSignalSavesMemoriesAndSettings)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        QFile::remove(appDir + QStringLiteral("/pttxt0.dat"));
+        writeFile(appDir + QStringLiteral("/pttxt1.dat"), QStringLiteral(u"一番\r\n").toUtf8());
+        launch(first);
+        ASSERT_TRUE(waitForWindow(first));
+        QThread::msleep(300);
+        // With the clipboard option on, the clipboard's text at exit is kept.
+        xclip.offer(QStringLiteral(u"終了時のクリップボード").toUtf8());
+        ::kill(pid_t(first.processId()), sig);
+        ASSERT_TRUE(XclipTool::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(readFile(appDir + QStringLiteral("/pttxt0.dat")), QStringLiteral(u"終了時のクリップボード\r\n").toUtf8());
+        EXPECT_EQ(readFile(appDir + QStringLiteral("/pttxt1.dat")), QStringLiteral(u"一番\r\n").toUtf8());
+        EXPECT_TRUE(readFile(ini).contains("TodayForm=0"));
+    }
+}
+
+TEST_F(Program, SecondCopyIsRefusedAndTouchesNothing)
+{
+    launch(first);
+    ASSERT_TRUE(waitForWindow(first));
+    const QByteArray iniBefore = readFile(ini);
+
+    launch(second);
+    // Its only window is the stop message, which waits for an answer; answering it ends the copy.
+    ASSERT_TRUE(waitForWindow(second));
+    QThread::msleep(300);
+    ASSERT_EQ(second.state(), QProcess::Running);
+    const QStringList boxes = windowsOf(second.processId());
+    ASSERT_EQ(boxes.size(), 1);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes.first(),
+                                                   QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(XclipTool::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(readFile(ini), iniBefore);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
