@@ -48,7 +48,7 @@ void SaveSettings(SettingsStore& store, const AppState& state, const WindowPlace
 // that no piece reaches keep their value. A piece too large for an entry makes the default
 // text stand for the whole key.
 void ParseToolbarOrder(const QString& text, ToolbarOrder& order);
-// Its stored form is ToolbarOrderText (toolbar/ToolbarOrderEditor.h), written by the toolbar dialog.
+// Its stored form is ToolbarOrderText (toolbar/ToolbarOrder.h).
 
 // Value forms of the writers.
 QString FlagText(bool on);
