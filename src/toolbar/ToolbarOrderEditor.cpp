@@ -27,17 +27,6 @@ ToolbarOrder withoutStrayEntries(const ToolbarOrder& order)
 }
 } // namespace
 
-QString ToolbarOrderText(const ToolbarOrder& order)
-{
-    QStringList parts;
-    for (const int16_t e : order) {
-        parts << QString::number(e);
-        if (e == kOrderEnd)
-            break;
-    }
-    return parts.join(u',');
-}
-
 ToolbarOrderEditor::ToolbarOrderEditor(const ToolbarOrder& order, const std::array<QString, kItemCount>& names)
     : names_(names), order_(withoutStrayEntries(order))
 {

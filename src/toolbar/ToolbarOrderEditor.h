@@ -11,9 +11,6 @@
 inline constexpr char16_t kSeparatorLine[] = u"  ----------  ";
 inline constexpr int kMaxShownLines = 60;
 
-// The ToolBar setting's text: the entries up to and including the first 99, joined by
-// commas ("99" for an empty toolbar; all 61 entries when no 99 comes).
-QString ToolbarOrderText(const ToolbarOrder& order);
 
 // The toolbar settings dialog's working order and its two lists, without any widget.
 // Line k of the shown list is always place k of the working order.

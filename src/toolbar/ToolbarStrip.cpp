@@ -112,6 +112,13 @@ void ToolbarStrip::LayoutToolbar()
     render();
 }
 
+void ToolbarStrip::relayout()
+{
+    hide();
+    LayoutToolbar();
+    setVisible(state_.ToolbarSwitch);
+}
+
 void ToolbarStrip::showCurrentFormat(int todayForm)
 {
     machine_.showCurrentFormat(todayForm);

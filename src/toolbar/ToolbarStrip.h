@@ -21,6 +21,9 @@ public:
     // The faces and glyphs of the three format buttons for the current format.
     void showCurrentFormat(int todayForm);
     void hideNameLabel();
+    // After the toolbar settings change: hidden while the buttons move, then LayoutToolbar,
+    // and shown again only when ToolbarSwitch is on.
+    void relayout();
 
     bool ToolPressActive() const { return machine_.ToolPressActive(); }
     void clearToolPress() { machine_.clearToolPress(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "app/AppState.h"
 #include "toolbar/ToolbarHost.h"
 

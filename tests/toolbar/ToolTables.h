@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "app/AppState.h"
 
 // The names and hints of the 21 buttons, as the program fills them at start.
