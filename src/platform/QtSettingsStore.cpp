@@ -13,6 +13,9 @@
 
 namespace {
 constexpr int kLockWaitMs = 10000;
+// A copy killed right after it made the lock leaves it empty, with no owner to ask about;
+// writes take milliseconds, so an old lock is a dead copy's. Less than the wait above.
+constexpr int kStaleLockMs = 4000;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -283,6 +286,7 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
         throw PlatformError(writeError(path_, QStringLiteral(u"フォルダを作成できません")));
 
     QLockFile lock(path_ + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs))
         throw PlatformError(writeError(path_, QStringLiteral(u"ほかのプログラムが使用中です")));
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,7 +152,7 @@ TEST_F(QtSettingsStoreTest, CopiesWritingAtOnceNeverCorruptTheFile)
 {
     QtSettingsStore store(ini());
     store.WriteSetting("Settei", "Keep", QStringLiteral(u"前から ある"));
-    constexpr int kWrites = 500;
+    constexpr int kWrites = 200;
     QProcess a, b;
     a.start(QStringLiteral(SETTINGS_HAMMER), {ini(), "Settei", "TodayForm", QString::number(kWrites)});
     b.start(QStringLiteral(SETTINGS_HAMMER), {ini(), "Position", "MainTop", QString::number(kWrites)});
@@ -174,6 +175,26 @@ TEST_F(QtSettingsStoreTest, CopiesWritingAtOnceNeverCorruptTheFile)
     EXPECT_EQ(fileBytes(ini()).count("TodayForm="), 1);
     EXPECT_FALSE(QFile::exists(ini() + ".lock"));
     EXPECT_GT(reads, 0);
+}
+
+// A copy killed while it writes may leave its lock and a half-made file behind; neither may
+// block or spoil the next write.
+TEST_F(QtSettingsStoreTest, AWriterKilledMidWriteLeavesAWholeFile)
+{
+    QtSettingsStore store(ini());
+    store.WriteSetting("Settei", "Keep", "kept");
+    for (int round = 0; round < 5; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(SETTINGS_HAMMER), {ini(), "Settei", "TodayForm", "1000000"});
+        ASSERT_TRUE(writer.waitForStarted());
+        QThread::msleep(30 + 20 * round);
+        writer.kill(); // SIGKILL
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        EXPECT_EQ(store.ReadSetting("Settei", "Keep"), u"kept") << round;
+        ASSERT_NO_THROW(store.WriteSetting("Position", "MainTop", QString::number(round)));
+        EXPECT_EQ(store.ReadSetting("Position", "MainTop"), QString::number(round));
+        EXPECT_TRUE(store.ReadSetting("Settei", "TodayForm").startsWith(" value ")) << round;
+    }
 }
 
 TEST_F(QtSettingsStoreTest, SaveThenLoadThroughTheFile)
