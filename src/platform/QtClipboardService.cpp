@@ -55,9 +55,27 @@ const QStringList& QtClipboardService::metafileMimeTypes()
 
 QtClipboardService::QtClipboardService() : clipboard_(requireClipboard()) {}
 
+const QMimeData* QtClipboardService::readable()
+{
+    // An owner that once let Qt's wait run out is not asked again until the clipboard
+    // changes hands: every call would otherwise freeze the program for seconds.
+    const quint32 owner = x11Owner();
+    if (owner != 0 && owner == stuckOwner_)
+        throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+    QElapsedTimer t;
+    t.start();
+    const QMimeData* md = clipboard_->mimeData();
+    const bool empty = !md || md->formats().isEmpty();
+    if (owner != 0 && empty && t.elapsed() >= kUnansweredMs && !ownedByUs(true)) {
+        stuckOwner_ = owner;
+        throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+    }
+    return md;
+}
+
 bool QtClipboardService::ClipboardHasFormat(int format)
 {
-    const QMimeData* md = clipboard_->mimeData();
+    const QMimeData* md = readable();
     if (!md)
         return false;
     switch (format) {
@@ -70,7 +88,7 @@ bool QtClipboardService::ClipboardHasFormat(int format)
 
 QString QtClipboardService::ClipboardGetText()
 {
-    const QMimeData* md = clipboard_->mimeData();
+    const QMimeData* md = readable();
     return md && md->hasText() ? md->text() : QString();
 }
 
@@ -82,7 +100,7 @@ bool QtClipboardService::ClipboardTextIsSecret()
 
 Picture QtClipboardService::ClipboardGetPicture(int format)
 {
-    const QMimeData* md = clipboard_->mimeData();
+    const QMimeData* md = readable();
     if (!md)
         return {};
     if (format == 2) {
@@ -106,10 +124,10 @@ Picture QtClipboardService::ClipboardGetPicture(int format)
     return {};
 }
 
-QtClipboardService::Held QtClipboardService::current() const
+QtClipboardService::Held QtClipboardService::current()
 {
     Held held;
-    const QMimeData* md = clipboard_->mimeData();
+    const QMimeData* md = readable();
     if (!md)
         return held;
     // The secret hint belongs to the old text; it is not carried over.
@@ -151,28 +169,37 @@ void QtClipboardService::offer(const Held& held)
     }
 }
 
-bool QtClipboardService::ownedByUs(bool wanted)
+quint32 QtClipboardService::x11Owner()
 {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
-        return true; // not X11: Qt's own answer is all there is
+        return 0;
     xcb_connection_t* c = x11->connection();
     if (!clipboardAtom_) {
         static const char name[] = "CLIPBOARD";
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
         if (!r)
-            return true;
+            return 0;
         clipboardAtom_ = r->atom;
         std::free(r);
     }
     xcb_get_selection_owner_reply_t* r =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboardAtom_), nullptr);
     if (!r)
-        return true;
+        return 0;
     const quint32 owner = r->owner;
     std::free(r);
+    return owner;
+}
+
+bool QtClipboardService::ownedByUs(bool wanted)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true; // not X11: Qt's own answer is all there is
+    const quint32 owner = x11Owner();
     // Our own windows carry our connection's resource id base.
-    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_setup_t* setup = xcb_get_setup(x11->connection());
     const bool ours = owner != XCB_NONE && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
     return wanted ? ours : (owner == XCB_NONE || ours);
 }

@@ -8,7 +8,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,4 +154,24 @@ TEST_F(X11Clipboard, ClearRemovesEveryFormat)
     service.ClipboardClear();
     EXPECT_TRUE(xclip.targets().isEmpty());
     EXPECT_FALSE(service.ClipboardHasFormat(1));
+}
+
+TEST_F(X11Clipboard, AnOwnerThatNeverAnswersFailsAndIsNotAskedAgain)
+{
+    QProcess stuck;
+    stuck.start(QStringLiteral(STUCK_OWNER), {});
+    ASSERT_TRUE(stuck.waitForReadyRead(5000));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(service.ClipboardHasFormat(1), PlatformError);
+    EXPECT_LT(t.elapsed(), 10000); // Qt's own wait, once
+    t.restart();
+    EXPECT_THROW(service.ClipboardGetText(), PlatformError);
+    EXPECT_THROW(service.ClipboardGetPicture(2), PlatformError);
+    EXPECT_LT(t.elapsed(), 1000); // not asked again
+    // Once someone else owns the clipboard, it is read as usual.
+    xclip.offer(QByteArray("alive"));
+    EXPECT_EQ(service.ClipboardGetText(), QStringLiteral("alive"));
+    stuck.closeWriteChannel();
+    stuck.waitForFinished(3000);
 }
