@@ -11,7 +11,6 @@
 inline constexpr char16_t kSeparatorLine[] = u"  ----------  ";
 inline constexpr int kMaxShownLines = 60;
 
-
 // The toolbar settings dialog's working order and its two lists, without any widget.
 // Line k of the shown list is always place k of the working order.
 class ToolbarOrderEditor {
