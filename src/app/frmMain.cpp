@@ -388,6 +388,7 @@ bool frmMain::load()
     ui.setBusyPointer(true);
 
     r.step([&] {
+        toolbar_->clearToolPress();
         if (!FileSystem::isPresent(state_.folders.SystemDir + QString::fromUtf16(kTabControlFile)))
             ui.message(MissingTabControlMessage(state_.folders.SystemDir), MsgIcon::Information);
         platform_.dialog.HelpFile = state_.folders.AppDir + QString::fromUtf16(kHelpFile);
@@ -417,8 +418,7 @@ bool frmMain::load()
 
     setMenusEnabled(false);
     setWindowTitle(QString::fromUtf16(kAppTitle));
-    r.step([&] { toolbar_->LayoutToolbar(); });
-    ApplyCurrentFormat();
+    r.step([&] { toolbar_->LayoutToolbar(); }); // ends with ApplyCurrentFormat
     r.step([&] { ApplyDisplayFont(); });
 
     r.step([&] {
@@ -566,11 +566,10 @@ void frmMain::openToolbarSettings()
 {
     frmToolBarS dlg(state_, platform_.settings, platform_.ui,
                     [this] {
-                        toolbar_->hide();
-                        toolbar_->LayoutToolbar();
-                        toolbar_->setVisible(state_.ToolbarSwitch);
+                        toolbar_->relayout();
                         LayoutMainWindow();
                     },
                     this);
+    dlg.onHelpContext = onHelpContext;
     dlg.exec();
 }

@@ -7,17 +7,20 @@
 #include "app/Environment.h"
 #include "app/frmMain.h"
 #include "memory/TextPane.h"
+#include "toolbar/ToolbarStrip.h"
 #include "platform/CommonDialog.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceGuard.h"
 #include "platform/QtClipboardService.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -118,4 +121,37 @@ TEST_F(MainWindowX11, ClearingTheClipboardFromTheMenu)
     run("mnuEditClip");
     EXPECT_TRUE(xclip.targets().isEmpty());
     EXPECT_TRUE(window->Text1()->text().isEmpty());
+}
+
+namespace {
+// Real pointer events through XTEST, while our event loop keeps running.
+void xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForStarted();
+    XclipTool::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 5000);
+    QTest::qWait(100);
+}
+} // namespace
+
+TEST_F(MainWindowX11, ToolbarRightClickPastesIntoMemory3AndLeftClickCopiesItBack)
+{
+    const QString text = QStringLiteral(u"ツールバー経由\r\nの貼り付け");
+    xclip.offer(text.toUtf8());
+    QWidget* face = window->toolbar()->Image1(5); // memory 3
+    const QPoint centre = face->mapToGlobal(face->rect().center());
+    const QString x = QString::number(centre.x()), y = QString::number(centre.y());
+    xdotool({QStringLiteral("mousemove"), x, y});
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    EXPECT_EQ(state.bank.text(3), text);
+    EXPECT_EQ(window->Text1()->text(), text);
+
+    QGuiApplication::clipboard()->clear();
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    EXPECT_EQ(xclip.read(), text.toUtf8());
+
+    // The middle button empties the memory.
+    xdotool({QStringLiteral("click"), QStringLiteral("2")});
+    EXPECT_TRUE(state.bank.text(3).isEmpty());
 }
