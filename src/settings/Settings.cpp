@@ -108,39 +108,39 @@ void ParseToolbarOrder(const QString& text, ToolbarOrder& order)
         parseInto(S(kDefaultToolBarText), order);
 }
 
-void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& spec)
+void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& font)
 {
     const FontKeys& k = fontKeys(role);
     const QString name = trimBlanks(read(store, kSectionFont, k.name));
     if (!name.isEmpty())
-        spec.name = name;
+        font.name = name;
     // A size that rounds to 0 would be no font at all; it keeps the default like 0 does.
     const double size = ReadNumber(read(store, kSectionFont, k.size));
     if (size > 0) {
         if (const auto r = Rounded16(size); r && *r > 0)
-            spec.size = *r;
+            font.size = *r;
     }
-    readFontFlag(store, k.bold, spec.bold);
-    readFontFlag(store, k.italic, spec.italic);
-    readFontFlag(store, k.strikethru, spec.strikethru);
-    readFontFlag(store, k.underline, spec.underline);
+    readFontFlag(store, k.bold, font.bold);
+    readFontFlag(store, k.italic, font.italic);
+    readFontFlag(store, k.strikethru, font.strikethru);
+    readFontFlag(store, k.underline, font.underline);
     const double color = ReadNumber(read(store, kSectionFont, k.color));
     if (color > 0) {
         if (const auto r = RoundedU32(color); r && *r > 0)
-            spec.color = *r;
+            font.color = *r;
     }
 }
 
-void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& spec)
+void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& font)
 {
     const FontKeys& k = fontKeys(role);
-    write(store, kSectionFont, k.name, spec.name);
-    write(store, kSectionFont, k.size, QString::number(spec.size));
-    write(store, kSectionFont, k.bold, FlagText(spec.bold));
-    write(store, kSectionFont, k.italic, FlagText(spec.italic));
-    write(store, kSectionFont, k.strikethru, FlagText(spec.strikethru));
-    write(store, kSectionFont, k.underline, FlagText(spec.underline));
-    write(store, kSectionFont, k.color, QString::number(spec.color));
+    write(store, kSectionFont, k.name, font.name);
+    write(store, kSectionFont, k.size, QString::number(font.size));
+    write(store, kSectionFont, k.bold, FlagText(font.bold));
+    write(store, kSectionFont, k.italic, FlagText(font.italic));
+    write(store, kSectionFont, k.strikethru, FlagText(font.strikethru));
+    write(store, kSectionFont, k.underline, FlagText(font.underline));
+    write(store, kSectionFont, k.color, QString::number(font.color));
 }
 
 WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwips, int16_t defaultFontSize)

@@ -56,7 +56,7 @@ QString FlagText(bool on);
 QString PlaceText(double twips);
 
 enum class FontRole { Display, Print };
-// Reads one font record over the defaults in spec (only the keys that pass their checks).
-void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& spec);
+// Reads one font record over the defaults in font (only the keys that pass their checks).
+void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& font);
 // The seven keys of a record, in the order name, size, bold, italic, strikethru, underline, colour.
-void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& spec);
+void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& font);
