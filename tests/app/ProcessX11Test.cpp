@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -132,4 +133,31 @@ TEST_F(Program, SecondCopyIsRefusedAndTouchesNothing)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(readFile(ini), iniBefore);
     EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
+{
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(qRgb(10, 200, 30));
+    ASSERT_TRUE(img.save(appDir + QStringLiteral("/ptbmp2.bmp"), "BMP"));
+    const QByteArray bmp = readFile(appDir + QStringLiteral("/ptbmp2.bmp"));
+    writeFile(appDir + QStringLiteral("/pttxt9.dat"), QByteArray("\r\n\r\nlines\r\r\n"));
+
+    launch(first);
+    ASSERT_TRUE(waitForWindow(first));
+    QThread::msleep(300);
+    xclip.offer(QStringLiteral(u"次回まで").toUtf8());
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(XclipTool::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/ptbmp2.bmp")), bmp);
+    EXPECT_EQ(readFile(appDir + QStringLiteral("/pttxt9.dat")), QByteArray("\r\n\r\nlines\r\r\n"));
+    EXPECT_TRUE(readFile(ini).contains("MainTop="));
+
+    // The next start puts the kept text back onto the clipboard.
+    xclip.offer(QByteArray("something else"));
+    launch(second);
+    ASSERT_TRUE(waitForWindow(second));
+    EXPECT_TRUE(XclipTool::waitUntil([&] { return xclip.read() == QStringLiteral(u"次回まで").toUtf8(); }, 5000));
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(XclipTool::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
 }
