@@ -17,9 +17,5 @@ start_xvfb
 status=0
 ( cd build/test && ctest --output-on-failure -j "$jobs" ) || status=1
 
-for f in fuzz/*/run_short.sh; do
-  [[ -x "$f" ]] || continue
-  echo "== $f"
-  "$f" || status=1
-done
+fuzz/run_short.sh 20 || status=1
 exit $status

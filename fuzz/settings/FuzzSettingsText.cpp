@@ -1,0 +1,43 @@
+// The settings file: any bytes load as settings with defaults or checked values, and a
+// write into such a file keeps the value exactly.
+#include "app/AppState.h"
+#include "app/Environment.h"
+#include "platform/QtSettingsStore.h"
+#include "settings/Settings.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+class BytesStore : public SettingsStore {
+public:
+    explicit BytesStore(QByteArray ini) : ini_(std::move(ini)) {}
+    QString ReadSetting(const QString& section, const QString& key) override
+    {
+        return QtSettingsStore::valueIn(ini_, section, key);
+    }
+    void WriteSetting(const QString& section, const QString& key, const QString& text) override
+    {
+        ini_ = QtSettingsStore::withValue(ini_, section, key, text);
+    }
+
+private:
+    QByteArray ini_;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    BytesStore store(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    AppState state;
+    FillSoundDefaults(state.soundEvents);
+    const WindowPlace place = LoadSettings(store, state, QSizeF(19200, 14400), 9);
+    if (place.top <= 0 || place.left <= 0 || place.width <= 0 || place.height <= 0 || state.TodayForm < 0
+        || state.TodayForm > 2)
+        std::abort();
+    const QString value = QStringLiteral(u"値 \"with\" = ; # [x]\t ");
+    store.WriteSetting(QStringLiteral("Settei"), QStringLiteral("Fuzz"), value);
+    if (store.ReadSetting(QStringLiteral("Settei"), QStringLiteral("Fuzz")) != value)
+        std::abort();
+    return 0;
+}
