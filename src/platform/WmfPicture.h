@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QSizeF>
 #include <QString>
-#include <memory>
 
 class QPainter;
 
@@ -14,6 +15,7 @@ public:
     WmfPicture() = default;
 
     // Accepts a placeable metafile, or a bare one (then given a placeable header).
+    // Every record is checked here, so a picture that loads is one that draws.
     // Returns a null picture and sets *error when the bytes are not a readable metafile.
     static WmfPicture fromBytes(const QByteArray& data, QString* error = nullptr);
 
@@ -27,6 +29,11 @@ public:
     QSizeF naturalSize(qreal dpi) const;
     // Draws the picture at its natural size with its top-left corner at the painter's origin.
     void render(QPainter& painter, qreal dpi) const;
+    // Draws the picture stretched into target, as on a device of the target's resolution.
+    void render(QPainter& painter, const QRectF& target) const;
+    // The picture at its natural size over the background; null when empty or too large
+    // for an image.
+    QImage toImage(qreal dpi, const QColor& background = Qt::white) const;
 
 private:
     QByteArray bytes_;
