@@ -1,6 +1,7 @@
 // The real program in a temporary program folder: every termination signal reaches the close
 // path, and a second copy is refused without touching what the first keeps.
 #include "../x11/XclipTool.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,19 +15,7 @@
 #include <csignal>
 
 namespace {
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 class Program : public ::testing::Test {
 protected:
@@ -39,9 +28,9 @@ protected:
         const QString built = QStringLiteral(PASTREL_EXE);
         ASSERT_TRUE(QFile::copy(built, appDir + QStringLiteral("/pastrel")));
         QFile::setPermissions(appDir + QStringLiteral("/pastrel"), QFile::ExeOwner | QFile::ReadOwner);
-        writeFile(appDir + QStringLiteral("/tabctl32.ocx"), readFile(QFileInfo(built).path() + QStringLiteral("/tabctl32.ocx")));
+        putBytes(appDir + QStringLiteral("/tabctl32.ocx"), bytesOf(QFileInfo(built).path() + QStringLiteral("/tabctl32.ocx")));
         ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
-        writeFile(ini, "[Settei]\nTitleLogo=1\nPastrel=1\n");
+        putBytes(ini, "[Settei]\nTitleLogo=1\nPastrel=1\n");
     }
     void TearDown() override
     {
@@ -99,7 +88,7 @@ TEST_F(Program, EveryTerminationSignalSavesMemoriesAndSettings)
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(sig);
         QFile::remove(appDir + QStringLiteral("/pttxt0.dat"));
-        writeFile(appDir + QStringLiteral("/pttxt1.dat"), QStringLiteral(u"一番\r\n").toUtf8());
+        putBytes(appDir + QStringLiteral("/pttxt1.dat"), QStringLiteral(u"一番\r\n").toUtf8());
         launch(first);
         ASSERT_TRUE(waitForWindow(first));
         QThread::msleep(300);
@@ -108,9 +97,9 @@ TEST_F(Program, EveryTerminationSignalSavesMemoriesAndSettings)
         ::kill(pid_t(first.processId()), sig);
         ASSERT_TRUE(XclipTool::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
         EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(readFile(appDir + QStringLiteral("/pttxt0.dat")), QStringLiteral(u"終了時のクリップボード\r\n").toUtf8());
-        EXPECT_EQ(readFile(appDir + QStringLiteral("/pttxt1.dat")), QStringLiteral(u"一番\r\n").toUtf8());
-        EXPECT_TRUE(readFile(ini).contains("TodayForm=0"));
+        EXPECT_EQ(bytesOf(appDir + QStringLiteral("/pttxt0.dat")), QStringLiteral(u"終了時のクリップボード\r\n").toUtf8());
+        EXPECT_EQ(bytesOf(appDir + QStringLiteral("/pttxt1.dat")), QStringLiteral(u"一番\r\n").toUtf8());
+        EXPECT_TRUE(bytesOf(ini).contains("TodayForm=0"));
     }
 }
 
@@ -118,7 +107,7 @@ TEST_F(Program, SecondCopyIsRefusedAndTouchesNothing)
 {
     launch(first);
     ASSERT_TRUE(waitForWindow(first));
-    const QByteArray iniBefore = readFile(ini);
+    const QByteArray iniBefore = bytesOf(ini);
 
     launch(second);
     // Its only window is the stop message, which waits for an answer; answering it ends the copy.
@@ -131,7 +120,7 @@ TEST_F(Program, SecondCopyIsRefusedAndTouchesNothing)
                                                    QStringLiteral("key"), QStringLiteral("Return")});
     ASSERT_TRUE(XclipTool::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(readFile(ini), iniBefore);
+    EXPECT_EQ(bytesOf(ini), iniBefore);
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
@@ -140,8 +129,8 @@ TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
     QImage img(20, 10, QImage::Format_RGB32);
     img.fill(qRgb(10, 200, 30));
     ASSERT_TRUE(img.save(appDir + QStringLiteral("/ptbmp2.bmp"), "BMP"));
-    const QByteArray bmp = readFile(appDir + QStringLiteral("/ptbmp2.bmp"));
-    writeFile(appDir + QStringLiteral("/pttxt9.dat"), QByteArray("\r\n\r\nlines\r\r\n"));
+    const QByteArray bmp = bytesOf(appDir + QStringLiteral("/ptbmp2.bmp"));
+    putBytes(appDir + QStringLiteral("/pttxt9.dat"), QByteArray("\r\n\r\nlines\r\r\n"));
 
     launch(first);
     ASSERT_TRUE(waitForWindow(first));
@@ -149,9 +138,9 @@ TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
     xclip.offer(QStringLiteral(u"次回まで").toUtf8());
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(XclipTool::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(readFile(appDir + QStringLiteral("/ptbmp2.bmp")), bmp);
-    EXPECT_EQ(readFile(appDir + QStringLiteral("/pttxt9.dat")), QByteArray("\r\n\r\nlines\r\r\n"));
-    EXPECT_TRUE(readFile(ini).contains("MainTop="));
+    EXPECT_EQ(bytesOf(appDir + QStringLiteral("/ptbmp2.bmp")), bmp);
+    EXPECT_EQ(bytesOf(appDir + QStringLiteral("/pttxt9.dat")), QByteArray("\r\n\r\nlines\r\r\n"));
+    EXPECT_TRUE(bytesOf(ini).contains("MainTop="));
 
     // The next start puts the kept text back onto the clipboard.
     xclip.offer(QByteArray("something else"));

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -29,28 +31,6 @@ TEST(FileSystem, PresentMeansPlainVisibleFile)
     EXPECT_FALSE(FileSystem::isPresent(dir.filePath(QStringLiteral("missing"))));
 }
 
-// Ignores SIGXFSZ and limits file sizes, as a full disk would (tests run as root, so
-// permissions cannot make a write fail).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST(FileSystem, AFailedWriteLeavesTheFormerFileWhole)
 {

@@ -10,20 +10,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void putBytes(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 class QtSettingsStoreTest : public ::testing::Test {
 protected:
@@ -49,7 +40,7 @@ TEST_F(QtSettingsStoreTest, ValuesStayExactTexts)
     for (int i = 0; i < int(std::size(values)); ++i)
         EXPECT_EQ(again.ReadSetting("Sounds", QStringLiteral("K%1").arg(i)), values[i]) << i;
     // Plain texts stay plain in the file, for whoever reads it by hand.
-    const QByteArray file = fileBytes(ini());
+    const QByteArray file = bytesOf(ini());
     EXPECT_TRUE(file.contains("K10=c:\\windows\\media\\chord.wav\n"));
     EXPECT_TRUE(file.contains("K5=0,1,2,98,3,99\n"));
 }
@@ -96,7 +87,7 @@ TEST_F(QtSettingsStoreTest, AWriteChangesOnlyItsOwnLine)
     store.WriteSetting("Settei", "TodayForm", "2");
     store.WriteSetting("Settei", "ToolVis", "0");
     store.WriteSetting("Font", "ChildFontSize", "12");
-    EXPECT_EQ(fileBytes(ini()), QByteArray("; kept\r\n[Settei]\r\nTodayForm=2\r\nodd line without equals\r\nToolVis=0\n\r\n"
+    EXPECT_EQ(bytesOf(ini()), QByteArray("; kept\r\n[Settei]\r\nTodayForm=2\r\nodd line without equals\r\nToolVis=0\n\r\n"
                                            "[Position]\nMainTop=15\n\n[Font]\nChildFontSize=12\n"));
 }
 
@@ -172,7 +163,7 @@ TEST_F(QtSettingsStoreTest, CopiesWritingAtOnceNeverCorruptTheFile)
     EXPECT_EQ(store.ReadSetting("Settei", "TodayForm"), QStringLiteral(" value %1, \"TodayForm\" ").arg(kWrites - 1));
     EXPECT_EQ(store.ReadSetting("Position", "MainTop"), QStringLiteral(" value %1, \"MainTop\" ").arg(kWrites - 1));
     EXPECT_EQ(store.ReadSetting("Settei", "Keep"), QStringLiteral(u"前から ある"));
-    EXPECT_EQ(fileBytes(ini()).count("TodayForm="), 1);
+    EXPECT_EQ(bytesOf(ini()).count("TodayForm="), 1);
     EXPECT_FALSE(QFile::exists(ini() + ".lock"));
     EXPECT_GT(reads, 0);
 }
