@@ -477,6 +477,7 @@ void frmMain::RunStartupWork()
     SkipReport r(platform_.ui);
     SkipReport files(platform_.ui);
     LoadMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank, files);
+    memoriesLoaded_ = true;
     files.report();
     ShowItem(state_.TodayForm);
     r.step([&] { PlayEventSound(platform_.sound, state_, kProgStart); });
@@ -509,9 +510,14 @@ void frmMain::shutdown()
     SkipReport r(ui);
     ui.setBusyPointer(true);
     viewer_->showEmptyText();
-    SkipReport files(ui);
-    SaveMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank, files);
-    files.report();
+    // Closed before the memories were read (a kill or logout during start-up): the empty
+    // bank would delete every memory file.
+    if (memoriesLoaded_) {
+        SkipReport files(ui);
+        SaveMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank,
+                        files);
+        files.report();
+    }
     r.step([&] { SaveSettings(platform_.settings, state_, currentPlace()); });
     ui.setBusyPointer(false);
     r.step([&] { PlayEventSound(platform_.sound, state_, kProgEnd); });

@@ -119,6 +119,7 @@ private:
 
     bool timerDone_ = false;
     bool closing_ = false;
+    bool memoriesLoaded_ = false;
     double statusHeightTwips_ = 405;
     WindowPlace normalPlace_{};
 };

@@ -290,3 +290,14 @@ TEST_F(MainWindow, TypingIntoTheTextPaneChangesNothing)
     EXPECT_EQ(w.Text1()->text(), QStringLiteral("fixed"));
     EXPECT_EQ(state.bank.text(1), QStringLiteral("fixed"));
 }
+
+TEST_F(MainWindow, ClosingBeforeTheMemoriesWereReadKeepsTheirFiles)
+{
+    const QString file = state.folders.MemoryDir + QStringLiteral("pttxt4.dat");
+    FileSystem::writeAtomic(file, "keep me\r\n");
+    window = std::make_unique<frmMain>(state, platform);
+    ASSERT_TRUE(window->load());
+    window->close(); // before the start-up tick
+    EXPECT_EQ(FileSystem::readAll(file), QByteArray("keep me\r\n"));
+    EXPECT_TRUE(settings.writes.contains(QStringLiteral("Settei/TodayForm=0")));
+}
