@@ -35,10 +35,10 @@ TEST_P(BadInput, FailsWithItsMessageOrLoadsAndDraws)
     // What loads must draw, at the natural size and stretched.
     QImage img = p.toImage(96);
     EXPECT_FALSE(img.isNull());
-    QImage small(64, 48, QImage::Format_RGB32);
+    QImage small(128, 96, QImage::Format_RGB32);
     small.fill(Qt::white);
     QPainter painter(&small);
-    p.render(painter, QRectF(0, 0, 64, 48));
+    p.render(painter, QRectF(0, 0, 128, 96));
 }
 
 const BadCase kBadCases[] = {
@@ -112,9 +112,12 @@ const BadCase kBadCases[] = {
     {"region_scans_beyond.wmf", WmfError::RecordTruncated},
     {"region_span_count_beyond.wmf", WmfError::RecordTruncated},
     {"region_too_many_rects.wmf", WmfError::RegionTooLarge},
+    {"region_uses_over_budget.wmf", WmfError::RegionTooLarge},
     {"palette_entries_beyond.wmf", WmfError::RecordTruncated},
     {"palentries_beyond.wmf", WmfError::RecordTruncated},
     {"ok_resize_palette_huge.wmf", std::nullopt},
+    // found by fuzzing: text under a transform squeezed a thousandfold
+    {"ok_text_squeezed.wmf", std::nullopt},
     // escapes never act
     {"ok_escapes.wmf", std::nullopt},
     // saved states

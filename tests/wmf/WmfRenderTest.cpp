@@ -417,6 +417,25 @@ TEST(WmfText, BackgroundRectangleClippingAndSpacing)
     }
 }
 
+TEST(WmfText, SqueezedTextStillLandsInPlace)
+{
+    // Drawn into a target of half the height, text goes through outlines and is squeezed too.
+    WmfBuilder b = textPicture();
+    b.font(-40 * U, "DejaVu Sans", 400, 0, 0, true).select(0).textOut(20 * U, 20 * U, "HHHH");
+    const WmfPicture p = loadPicture(b.build());
+    const QRect natural = inkBounds(p.toImage(96));
+    QImage img(192, 48, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    p.render(painter, QRectF(0, 0, 192, 48));
+    painter.end();
+    const QRect squeezed = inkBounds(img);
+    EXPECT_NEAR(squeezed.left(), natural.left(), 2);
+    EXPECT_NEAR(squeezed.right(), natural.right(), 2);
+    EXPECT_NEAR(squeezed.top(), natural.top() / 2.0, 2);
+    EXPECT_NEAR(squeezed.bottom(), natural.bottom() / 2.0, 2); // the underline is kept
+}
+
 TEST(WmfText, CharacterSetsDecode)
 {
     WmfTextDecoder d;

@@ -368,6 +368,14 @@ def bad_files():
     out["region_too_many_rects.wmf"] = simple().rec(0x06FF, 0, 6, u32(0), 0, 2, 0, 0, 0, 0, 0,
                                                     len(spans), 0, 10, spans, len(spans),
                                                     len(spans), 10, 20, spans, len(spans)).build()
+    # Each use of a region costs its rectangles: a thousand rectangles used 1100 times.
+    spans = []
+    for i in range(1000):
+        spans += [i * 3, i * 3 + 1]
+    w = simple().rec(0x06FF, 0, 6, u32(0), 0, 1, 0, 0, 0, 0, 0, len(spans), 0, 10, spans, len(spans))
+    for _ in range(1100):
+        w.rec(0x012C, 0)
+    out["region_uses_over_budget.wmf"] = w.build()
     out["palette_entries_beyond.wmf"] = simple().rec(0x00F7, 0x300, 400, 0, 0).build()
     out["palentries_beyond.wmf"] = simple().rec(0x00F7, 0x300, 1, 0, 0).rec(0x0234, 0) \
         .rec(0x0037, 0, 300, 0, 0).build()

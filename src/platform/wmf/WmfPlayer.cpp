@@ -22,7 +22,8 @@ namespace {
 constexpr int kMaxSavedStates = 4096;
 constexpr int kMaxRegionRects = 16384;
 constexpr int kMaxClipRects = 1024;     // beyond this ExcludeClipRect is refused
-constexpr int kMaxPaletteEntries = 4096;
+constexpr int kMaxPaletteEntries = 1024;   // entries kept of a logical palette
+constexpr qint64 kMaxRegionUses = qint64(1) << 20; // rectangles of all region uses together
 constexpr qint64 kMaxBitmapPixelsPerFile = qint64(1) << 26;
 constexpr double kMaxCoordinate = 1e9;  // device coordinates stay well inside int
 constexpr double kMaxExtent = 1073741824.0;
@@ -447,6 +448,17 @@ private:
         st_.clip = std::move(clip);
         clipDirty_ = true;
     }
+    // Every use of a region costs its rectangles; the total is capped so that a small file
+    // cannot make us build large regions over and over. Counted on load and on drawing alike.
+    const WmfRegion* useRegion(const WmfParams& prm, const WmfRegion* region)
+    {
+        if (region) {
+            regionUses_ += region->rects.size();
+            if (regionUses_ > kMaxRegionUses)
+                prm.fail(WmfError::RegionTooLarge);
+        }
+        return region;
+    }
     QRegion deviceRegion(const WmfRegion& region)
     {
         const double key[4] = {scaleX(), scaleY(), st_.vpOrgX - st_.winOrgX * scaleX(),
@@ -782,15 +794,34 @@ private:
             p_->fillRect(QRectF(x0, baseline - fm.ascent(), width, fm.ascent() + fm.descent()),
                          QColor(color(st_.bkColor)));
         p_->setFont(font);
-        p_->setPen(QColor(color(st_.textColor)));
+        const QColor ink(color(st_.textColor));
+        p_->setPen(ink);
+        // The glyph cache is for ordinary sizes under an even scale. Anything else (squeezed,
+        // rotated, stretched, huge or tiny) goes through outlines, which hold at any size.
+        const QTransform t = p_->deviceTransform();
+        const double devicePx = font.pixelSize() * std::fabs(t.m11());
+        const bool plain = t.type() <= QTransform::TxScale && f.width == 0
+                           && std::fabs(std::fabs(t.m11()) - std::fabs(t.m22())) <= 0.02 * std::fabs(t.m11())
+                           && devicePx >= 2 && devicePx <= 512;
+        if (!plain)
+            p_->setRenderHint(QPainter::Antialiasing, true);
+        auto draw = [&](const QPointF& at, const QString& s) {
+            if (plain) {
+                p_->drawText(at, s);
+            } else {
+                QPainterPath path;
+                path.addText(at, font, s);
+                p_->fillPath(path, ink);
+            }
+        };
         if (dx) {
             double pos = x0;
             for (qsizetype i = 0; i < pieces.size(); ++i) {
-                p_->drawText(QPointF(pos, baseline), pieces[i].text);
+                draw(QPointF(pos, baseline), pieces[i].text);
                 pos += advances[i];
             }
         } else {
-            p_->drawText(QPointF(x0, baseline), whole);
+            draw(QPointF(x0, baseline), whole);
         }
         p_->restore();
         if (updateCp && sx != 0)
@@ -991,8 +1022,9 @@ private:
             const qsizetype count = prm.u16(1);
             prm.need(2 + 2 * count);
             WmfPalette pal;
-            pal.entries.reserve(count);
-            for (qsizetype i = 0; i < count; ++i)
+            const qsizetype kept = std::min<qsizetype>(count, kMaxPaletteEntries);
+            pal.entries.reserve(kept);
+            for (qsizetype i = 0; i < kept; ++i)
                 pal.entries.append(qRgb(prm.u8(4 + i * 4), prm.u8(5 + i * 4), prm.u8(6 + i * 4)));
             create(prm, pal);
             break;
@@ -1041,7 +1073,7 @@ private:
                 st_.brush = o;
             else if (std::holds_alternative<WmfFont>(*o))
                 st_.font = o;
-            else if (const auto* region = std::get_if<WmfRegion>(o.get()); region && p_)
+            else if (const auto* region = useRegion(prm, std::get_if<WmfRegion>(o.get())); region && p_)
                 setClip(deviceRegion(*region));
             break;
         }
@@ -1060,6 +1092,8 @@ private:
             prm.need(2);
             const qsizetype start = prm.u16(0), count = prm.u16(1);
             prm.need(2 + 2 * count);
+            if (count == 0 || start >= kMaxPaletteEntries)
+                break;
             editPalette([&](QList<QRgb>& entries) {
                 for (qsizetype i = 0; i < count && start + i < entries.size(); ++i)
                     entries[start + i] = qRgb(prm.u8(4 + i * 4), prm.u8(5 + i * 4), prm.u8(6 + i * 4));
@@ -1068,16 +1102,15 @@ private:
         }
         case ResizePalette: {
             prm.need(1);
-            const int n = prm.u16(0);
-            if (n <= kMaxPaletteEntries)
-                editPalette([&](QList<QRgb>& entries) { entries.resize(n, qRgb(0, 0, 0)); });
+            const int n = std::min<int>(prm.u16(0), kMaxPaletteEntries);
+            editPalette([&](QList<QRgb>& entries) { entries.resize(n, qRgb(0, 0, 0)); });
             break;
         }
 
         // ---- clipping ----
         case SelectClipRegion: {
             prm.need(1);
-            const auto* region = objectOf<WmfRegion>(prm, prm.u16(0));
+            const auto* region = useRegion(prm, objectOf<WmfRegion>(prm, prm.u16(0)));
             if (region && p_)
                 setClip(deviceRegion(*region));
             break;
@@ -1238,6 +1271,8 @@ private:
             prm.need(rec.function == FillRegion ? 2 : 4);
             const auto* region = objectOf<WmfRegion>(prm, prm.u16(0));
             const auto* brush = objectOf<WmfBrush>(prm, prm.u16(1));
+            if (region && brush)
+                useRegion(prm, region);
             if (!region || !brush || !drawing())
                 break;
             QRegion area = deviceRegion(*region);
@@ -1254,7 +1289,7 @@ private:
         case PaintRegion:
         case InvertRegion: {
             prm.need(1);
-            const auto* region = objectOf<WmfRegion>(prm, prm.u16(0));
+            const auto* region = useRegion(prm, objectOf<WmfRegion>(prm, prm.u16(0)));
             if (!region || !drawing())
                 break;
             if (rec.function == PaintRegion)
@@ -1518,6 +1553,7 @@ private:
     std::vector<WmfObjectPtr> table_;
     std::set<int> free_;
     qint64 pixels_ = 0;
+    qint64 regionUses_ = 0;
     bool mapModeSet_ = false, windowOrgSet_ = false, windowExtSet_ = false;
     WmfTextDecoder text_;
     std::optional<QFont> fontCache_;
