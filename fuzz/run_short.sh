@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang (libFuzzer, ASan, UBSan) in one build folder and runs
-# each for a short while on its seed corpus. Exits non-zero on a crash.
+# each for a short while on its seed corpus; a folder with its own run_short.sh runs that
+# instead (for about a minute). Exits non-zero on a crash.
 # Usage: fuzz/run_short.sh [seconds per target, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,10 @@ flags="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefin
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS="$flags" -DPASTREL_BUILD_FUZZ=ON -DPASTREL_BUILD_TESTS=OFF -DPASTREL_BUILD_BENCH=OFF >/dev/null
-targets=$(find fuzz -name 'Fuzz*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
+own=$(find fuzz -mindepth 2 -name run_short.sh | sort)
+targets=$(for src in $(find fuzz -mindepth 2 -name 'Fuzz*.cpp' | sort); do
+            [[ -e "$(dirname "$src")/run_short.sh" ]] || basename "$src" .cpp
+          done)
 cmake --build "$build" --target $targets
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
@@ -36,5 +40,8 @@ for t in $targets; do
     grep -E '^#[0-9]+.*DONE' "$build/$t.log" | tail -1 || true
   fi
   rm -rf "$work"
+done
+for script in $own; do
+  "$script" || status=1
 done
 exit $status
