@@ -561,6 +561,18 @@ TEST(WmfBitmaps, PaletteIndicesResolveThroughTheSelectedPalette)
     EXPECT_PIXEL(img, 70, 30, Qt::red);
 }
 
+TEST(WmfBitmaps, OldCoreHeaderWithThreeByteColours)
+{
+    // 12-byte header, 2 x 1 at one bit, colour table of (blue, green, red) triples.
+    QByteArray dib = QByteArray::fromHex("0c000000" "0200" "0100" "0100" "0100");
+    dib += QByteArray::fromHex("0000ff" "ff0000" "40000000");
+    WmfBuilder b = pixels();
+    b.recBytes(0x0F43, {0x0020, 0x00CC, 0, 1, 2, 0, 0, 32 * U, 64 * U, 16 * U, 16 * U}, dib);
+    const QImage img = renderAt(b.build());
+    EXPECT_PIXEL(img, 20, 30, Qt::red);
+    EXPECT_PIXEL(img, 70, 30, Qt::blue);
+}
+
 TEST(WmfBitmaps, PatternBrushFromBitmap)
 {
     // A 2 x 2 checker of red and blue as a pattern brush.

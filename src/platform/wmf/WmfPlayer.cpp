@@ -28,7 +28,7 @@ constexpr qint64 kMaxBitmapPixelsPerFile = qint64(1) << 26;
 constexpr double kMaxCoordinate = 1e9;  // device coordinates stay well inside int
 constexpr double kMaxExtent = 1073741824.0;
 constexpr double kMaxFontPixels = 16384;
-constexpr double kMaxPenPixels = 1048576;
+constexpr double kMaxPenPixels = 32767; // the widest pen Qt takes
 
 QRgb colorRefRgb(quint32 c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
