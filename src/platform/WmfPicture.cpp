@@ -110,7 +110,7 @@ QSizeF WmfPicture::naturalSize(qreal dpi) const
 
 void WmfPicture::render(QPainter& painter, qreal dpi) const
 {
-    if (isNull() || dpi <= 0)
+    if (isNull() || !(dpi > 0) || !std::isfinite(dpi))
         return;
     const QSizeF size = naturalSize(dpi);
     try {
@@ -136,7 +136,7 @@ void WmfPicture::render(QPainter& painter, const QRectF& target) const
 
 QImage WmfPicture::toImage(qreal dpi, const QColor& background) const
 {
-    if (isNull() || dpi <= 0)
+    if (isNull() || !(dpi > 0) || !std::isfinite(dpi))
         return {};
     const QSizeF size = naturalSize(dpi);
     const qint64 w = std::max<qint64>(1, std::llround(size.width()));

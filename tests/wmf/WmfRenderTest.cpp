@@ -306,6 +306,26 @@ TEST(WmfRender, IntoATargetRectangleStretches)
     EXPECT_PIXEL(img, 48, 66, Qt::white);
 }
 
+TEST(WmfRender, UnusableSizesAreRefused)
+{
+    const WmfPicture p = loadPicture(fixtureBytes(QStringLiteral("hand/objects.wmf")));
+    EXPECT_TRUE(p.toImage(0).isNull());
+    EXPECT_TRUE(p.toImage(qQNaN()).isNull());
+    EXPECT_TRUE(p.toImage(1e6).isNull()); // far beyond any image we allocate
+    EXPECT_TRUE(WmfPicture().toImage(96).isNull());
+    QImage img(32, 32, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter painter(&img);
+    p.render(painter, qInf());
+    p.render(painter, -1);
+    p.render(painter, QRectF(0, 0, 0, 10));
+    p.render(painter, QRectF(0, 0, qQNaN(), 10));
+    EXPECT_EQ(countNear(img, img.rect(), Qt::black), 32 * 32);
+    p.render(painter, 1e9); // enormous, clipped to the image: the white background fills it
+    painter.end();
+    EXPECT_EQ(countNear(img, img.rect(), Qt::white), 32 * 32);
+}
+
 TEST(WmfRender, UnknownRecordsAndEscapesDoNothing)
 {
     auto picture = [](bool extra) {

@@ -174,7 +174,8 @@ public:
         st_.winExtY = qint64(bh);
         st_.vpExtX = refW_;
         st_.vpExtY = refH_;
-        frame_ = QRect(0, 0, int(std::ceil(refW_)), int(std::ceil(refH_)));
+        frame_ = QRect(0, 0, int(std::min(std::ceil(refW_), kMaxCoordinate)),
+                       int(std::min(std::ceil(refH_), kMaxCoordinate)));
         if (p_) {
             p_->save();
             QTransform toTarget;
@@ -1584,7 +1585,8 @@ WmfScan WmfPlayer::validate()
 
 void WmfPlayer::play(QPainter& painter, const QRectF& target, qreal dpi)
 {
-    if (dpi <= 0 || !(target.width() > 0) || !(target.height() > 0))
+    if (!(dpi > 0) || !std::isfinite(dpi) || !(target.width() > 0) || !(target.height() > 0)
+        || !std::isfinite(target.width()) || !std::isfinite(target.height()))
         return;
     Run run(bytes_, headers_, &painter, target, dpi);
     try {
