@@ -432,7 +432,7 @@ bool frmMain::load()
         const double labelHeight = std::max(kLabel1Height, Twips::fromPixels(label5_->sizeHint().height()));
         label1_->setGeometry(Twips::toPixels(120), Twips::toPixels(kLabelTop), Twips::toPixels(180),
                              Twips::toPixels(labelHeight));
-        label5_->resize(label5_->width(), Twips::toPixels(labelHeight));
+        label5_->setGeometry(label5_->x(), Twips::toPixels(kLabelTop), label5_->width(), Twips::toPixels(labelHeight));
         statusHeightTwips_ = 2 * kLabelTop + labelHeight + 30;
     });
     platform_.dialog.PrinterDefault = true;

@@ -7,6 +7,7 @@
 #include "toolbar/ToolbarHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -107,7 +108,7 @@ private:
     QLabel* label1_ = nullptr;
     QLabel* label5_ = nullptr;
     QTimer* timer1_ = nullptr;
-    frmStart* splash_ = nullptr;
+    QPointer<frmStart> splash_; // deletes itself when it closes
 
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuEdit_ = nullptr;
