@@ -301,3 +301,24 @@ TEST_F(MainWindow, ClosingBeforeTheMemoriesWereReadKeepsTheirFiles)
     EXPECT_EQ(FileSystem::readAll(file), QByteArray("keep me\r\n"));
     EXPECT_TRUE(settings.writes.contains(QStringLiteral("Settei/TodayForm=0")));
 }
+
+TEST_F(MainWindow, TitleWindowStaysASecondAndThenEndsTheStart)
+{
+    settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("0"));
+    settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgStart"), QStringLiteral("s.wav"));
+    window = std::make_unique<frmMain>(state, platform);
+    ASSERT_TRUE(window->load());
+    QTest::qWait(300);
+    QWidget* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"frmStart" && w->isVisible())
+            splash = w;
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(window->startupComplete());
+    EXPECT_EQ(sound.played.size(), 1); // the memories are loaded and shown under the title
+    QTest::qWait(1000);
+    EXPECT_TRUE(window->startupComplete());
+    EXPECT_EQ(sound.played.size(), 2);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == u"frmStart" && w->isVisible());
+}
