@@ -15,7 +15,19 @@ trap stop_xvfb EXIT
 start_xvfb
 
 status=0
-( cd build/test && ctest --output-on-failure -j "$jobs" ) || status=1
+log=build/test/ctest-summary.log
+set +e
+( cd build/test && ctest --output-on-failure -j "$jobs" ) 2>&1 | tee "$log"
+[[ ${PIPESTATUS[0]} -eq 0 ]] || status=1
+set -e
 
 fuzz/run_short.sh 20 || status=1
+
+# ctest's own summary scrolled away behind the fuzz run; repeat it as the last line.
+summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1 || true)
+if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+  failed=${BASH_REMATCH[1]}
+  total=${BASH_REMATCH[2]}
+  echo "tests: $((total - failed)) passed, $failed failed"
+fi
 exit $status
