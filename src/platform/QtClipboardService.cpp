@@ -94,7 +94,7 @@ QString QtClipboardService::ClipboardGetText()
 
 bool QtClipboardService::ClipboardTextIsSecret()
 {
-    const QMimeData* md = clipboard_->mimeData();
+    const QMimeData* md = readable();
     return md && md->hasFormat(kSecretHint) && md->data(kSecretHint).trimmed() == "secret";
 }
 
@@ -140,7 +140,7 @@ QtClipboardService::Held QtClipboardService::current()
     return held;
 }
 
-void QtClipboardService::offer(const Held& held)
+QMimeData* QtClipboardService::mimeFor(const Held& held)
 {
     // Only our three kinds are offered again: stale data of the same kind (an older
     // text/html beside a new text) must not stay behind for another program to paste.
@@ -153,20 +153,20 @@ void QtClipboardService::offer(const Held& held)
         for (const QString& type : metafileMimeTypes())
             md->setData(type, held.wmf);
     }
-    clipboard_->setMimeData(md);
-    if (!ownedByUs(true)) {
-        // X11 refuses a new owner whose last known server time is older than the present
-        // owner's; learn the present time and try once more before reporting a failure.
-        refreshServerTime();
-        auto* again = new QMimeData;
-        for (const QString& f : md->formats())
-            again->setData(f, md->data(f));
-        if (!held.image.isNull())
-            again->setImageData(held.image);
-        clipboard_->setMimeData(again);
-        if (!ownedByUs(true))
-            throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
-    }
+    return md;
+}
+
+void QtClipboardService::offer(const Held& held)
+{
+    clipboard_->setMimeData(mimeFor(held));
+    if (ownedByUs(true))
+        return;
+    // X11 refuses a new owner whose last known server time is older than the present
+    // owner's; learn the present time and try once more before reporting a failure.
+    refreshServerTime();
+    clipboard_->setMimeData(mimeFor(held));
+    if (!ownedByUs(true))
+        throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
 }
 
 quint32 QtClipboardService::x11Owner()

@@ -28,6 +28,7 @@ public:
 private:
     struct Held;
     Held current();
+    static QMimeData* mimeFor(const Held& held);
     void offer(const Held& held);
 
     void refreshServerTime();
