@@ -2,6 +2,7 @@
 #include "MemorySettingsStore.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
+#include "WaitFor.h"
 
 #include "app/Environment.h"
 #include "app/frmMain.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,7 +41,7 @@ protected:
         window = std::make_unique<frmMain>(state, platform);
         loaded = window->load();
         if (loaded)
-            QTest::qWait(30);
+            EXPECT_TRUE(waitFor([&] { return window->startupComplete(); }));
         return *window;
     }
 
@@ -128,8 +130,7 @@ TEST_F(MainWindow, MenusStayOffUntilTheStartHasRun)
     window->action("mnuEditCopy1")->trigger();
     EXPECT_FALSE(clipboard.text.has_value());
 
-    QTest::qWait(30);
-    EXPECT_TRUE(window->startupComplete());
+    EXPECT_TRUE(waitFor([&] { return window->startupComplete(); }));
     EXPECT_FALSE(ui.busy);
     window->action("mnuEditCopy1")->trigger();
     EXPECT_EQ(clipboard.text, QStringLiteral("x"));
@@ -307,18 +308,21 @@ TEST_F(MainWindow, TitleWindowStaysASecondAndThenEndsTheStart)
     settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("0"));
     settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgStart"), QStringLiteral("s.wav"));
     window = std::make_unique<frmMain>(state, platform);
+    QElapsedTimer shown;
+    shown.start();
     ASSERT_TRUE(window->load());
-    QTest::qWait(300);
-    QWidget* splash = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"frmStart" && w->isVisible())
-            splash = w;
-    ASSERT_NE(splash, nullptr);
+    auto splashVisible = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmStart" && w->isVisible())
+                return true;
+        return false;
+    };
+    // The memories are loaded and shown under the title, which stays up meanwhile.
+    ASSERT_TRUE(waitFor([&] { return sound.played.size() == 1; }));
+    EXPECT_TRUE(splashVisible());
     EXPECT_FALSE(window->startupComplete());
-    EXPECT_EQ(sound.played.size(), 1); // the memories are loaded and shown under the title
-    QTest::qWait(1000);
-    EXPECT_TRUE(window->startupComplete());
+    ASSERT_TRUE(waitFor([&] { return window->startupComplete(); }));
+    EXPECT_GE(shown.elapsed(), 1000);
     EXPECT_EQ(sound.played.size(), 2);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->objectName() == u"frmStart" && w->isVisible());
+    EXPECT_FALSE(splashVisible());
 }

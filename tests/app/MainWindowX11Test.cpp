@@ -51,8 +51,7 @@ protected:
         window = std::make_unique<frmMain>(state, *platform);
         ASSERT_TRUE(window->load());
         window->show();
-        QTest::qWait(50);
-        ASSERT_TRUE(window->startupComplete());
+        ASSERT_TRUE(waitFor([&] { return window->startupComplete(); }));
     }
     void TearDown() override
     {
@@ -144,14 +143,17 @@ TEST_F(MainWindowX11, ToolbarRightClickPastesIntoMemory3AndLeftClickCopiesItBack
     const QString x = QString::number(centre.x()), y = QString::number(centre.y());
     xdotool({QStringLiteral("mousemove"), x, y});
     xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    waitFor([&] { return state.bank.text(3) == text; });
     EXPECT_EQ(state.bank.text(3), text);
     EXPECT_EQ(window->Text1()->text(), text);
 
     QGuiApplication::clipboard()->clear();
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    waitFor([&] { return QGuiApplication::clipboard()->ownsClipboard(); });
     EXPECT_EQ(xclip.read(), text.toUtf8());
 
     // The middle button empties the memory.
     xdotool({QStringLiteral("click"), QStringLiteral("2")});
+    waitFor([&] { return state.bank.text(3).isEmpty(); });
     EXPECT_TRUE(state.bank.text(3).isEmpty());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include "WaitFor.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -62,18 +64,7 @@ public:
         return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    static bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (done())
-                return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(10);
-        }
-        return done();
-    }
+    static bool waitUntil(const std::function<bool()>& done, int ms = 3000) { return waitFor(done, ms); }
 
 private:
     QByteArray run(const QStringList& args, int* exitCode)
