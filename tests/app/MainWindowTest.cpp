@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -325,4 +326,21 @@ TEST_F(MainWindow, TitleWindowStaysASecondAndThenEndsTheStart)
     EXPECT_GE(shown.elapsed(), 1000);
     EXPECT_EQ(sound.played.size(), 2);
     EXPECT_FALSE(splashVisible());
+}
+
+TEST(Folders, MemoryFilesGoToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
+{
+    QTemporaryDir data;
+    // /proc stands for a program folder nobody may write to (tests run as root).
+    const Folders ro = FindFolders(QStringLiteral("/proc"), data.filePath(QStringLiteral("Pastrel")));
+    EXPECT_EQ(ro.AppDir, QStringLiteral("/proc/"));
+    EXPECT_EQ(ro.SystemDir, ro.AppDir);
+    EXPECT_EQ(ro.WindowsDir, ro.AppDir);
+    EXPECT_EQ(ro.MemoryDir, data.filePath(QStringLiteral("Pastrel")) + u'/');
+    EXPECT_TRUE(QFileInfo(ro.MemoryDir).isDir());
+
+    QTemporaryDir app;
+    const Folders rw = FindFolders(app.path(), data.filePath(QStringLiteral("unused")));
+    EXPECT_EQ(rw.MemoryDir, rw.AppDir);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("unused"))));
 }
