@@ -31,6 +31,8 @@ frmStart::frmStart(Ui& ui, std::function<void()> runStartupWork, std::function<v
                     Twips::toPixels(wh));
     });
     timer1_->setInterval(1000);
+    // A coarse timer may fire up to 5 % early; the title stays a full second.
+    timer1_->setTimerType(Qt::PreciseTimer);
     timer2_->setInterval(1);
     connect(timer1_, &QTimer::timeout, this, &frmStart::timer1Tick);
     connect(timer2_, &QTimer::timeout, this, &frmStart::timer2Tick);
