@@ -2,6 +2,7 @@
 #include "MemorySettingsStore.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
+#include "TestFiles.h"
 #include "../x11/XclipTool.h"
 
 #include "app/Environment.h"
@@ -30,11 +31,7 @@ QByteArray png(QRgb colour)
     QImage img(16, 9, QImage::Format_RGB32);
     img.fill(colour);
     img.setPixel(3, 4, qRgb(1, 2, 3));
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
+    return pngBytes(img);
 }
 
 class MainWindowX11 : public ::testing::Test {

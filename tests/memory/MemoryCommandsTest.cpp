@@ -1,5 +1,6 @@
 #include "FakeClipboard.h"
 #include "RecordingUi.h"
+#include "WmfBuilder.h"
 
 #include "app/AppState.h"
 #include "memory/MemoryCommands.h"
@@ -19,16 +20,7 @@ Picture bitmap(QRgb colour, int w = 4, int h = 3)
     return Picture::fromImage(img);
 }
 
-QByteArray minimalWmf()
-{
-    QByteArray d;
-    auto w16 = [&](int v) { d.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-    auto w32 = [&](quint32 v) { w16(v & 0xFFFF), w16(v >> 16); };
-    w32(0x9AC6CDD7u), w16(0), w16(0), w16(0), w16(100), w16(50), w16(1440), w32(0), w16(0);
-    w16(1), w16(9), w16(0x300), w32(12), w16(0), w32(3), w16(0);
-    w32(3), w16(0);
-    return d;
-}
+QByteArray minimalWmf() { return WmfBuilder().rectangle(0, 0, 100, 50).build(); }
 
 class Memory : public ::testing::Test {
 protected:

@@ -1,4 +1,6 @@
 // The real X11 clipboard, with xclip as the other program.
+#include "TestFiles.h"
+#include "WmfBuilder.h"
 #include "XclipTool.h"
 
 #include "platform/PlatformError.h"
@@ -23,31 +25,8 @@ QImage testImage()
     return img;
 }
 
-QByteArray png(const QImage& img)
-{
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
-// A tiny placeable metafile: header, one rectangle record, end record.
-QByteArray tinyWmf()
-{
-    QByteArray d;
-    auto w16 = [&](int v) { d.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
-    auto w32 = [&](quint32 v) { w16(v & 0xFFFF), w16(v >> 16); };
-    w32(0x9AC6CDD7u), w16(0), w16(0), w16(0), w16(100), w16(50), w16(1440), w32(0);
-    quint16 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum ^= quint16(uchar(d[i]) | (uchar(d[i + 1]) << 8));
-    w16(sum);
-    w16(1), w16(9), w16(0x300), w32(9 + 7 + 3), w16(0), w32(7), w16(0);
-    w32(7), w16(0x041B), w16(40), w16(90), w16(10), w16(10); // Rectangle
-    w32(3), w16(0);                                          // end
-    return d;
-}
+// A tiny placeable metafile: one rectangle.
+QByteArray tinyWmf() { return WmfBuilder().rectangle(10, 10, 90, 40).build(); }
 
 class X11Clipboard : public ::testing::Test {
 protected:
@@ -82,7 +61,7 @@ TEST_F(X11Clipboard, TextFromAnotherProgramAndBackIsExact)
 TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
 {
     const QImage img = testImage();
-    xclip.offer(png(img), QStringLiteral("image/png"));
+    xclip.offer(pngBytes(img), QStringLiteral("image/png"));
     ASSERT_TRUE(service.ClipboardHasFormat(2));
     const Picture p = service.ClipboardGetPicture(2);
     ASSERT_TRUE(p.isBitmap());
@@ -96,7 +75,7 @@ TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
 
 TEST_F(X11Clipboard, SettingTextKeepsAnotherProgramsBitmap)
 {
-    xclip.offer(png(testImage()), QStringLiteral("image/png"));
+    xclip.offer(pngBytes(testImage()), QStringLiteral("image/png"));
     service.ClipboardSetText(QStringLiteral("text memory"));
     const QStringList targets = xclip.targets();
     EXPECT_TRUE(targets.contains(QStringLiteral("image/png"))) << targets.join(u' ').toStdString();
