@@ -1,17 +1,9 @@
 #include "app/Environment.h"
 
 #include "platform/FileSystem.h"
+#include "sound/PathStyle.h"
 
 #include <QDir>
-
-namespace {
-QString withSeparator(QString dir)
-{
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
-}
-} // namespace
 
 void FillToolTables(AppState& s)
 {
@@ -58,13 +50,13 @@ void FillSoundDefaults(SoundEventTable& t)
 Folders FindFolders(const QString& programDir, const QString& userDataDir)
 {
     Folders f;
-    f.AppDir = withSeparator(QDir::cleanPath(programDir));
+    f.AppDir = PathStyle::native().withSeparator(QDir::cleanPath(programDir));
     f.WindowsDir = f.AppDir;
     f.SystemDir = f.AppDir;
     f.MemoryDir = f.AppDir;
     if (!FileSystem::isWritableDir(f.AppDir) && !userDataDir.isEmpty()) {
         QDir().mkpath(userDataDir);
-        f.MemoryDir = withSeparator(QDir::cleanPath(userDataDir));
+        f.MemoryDir = PathStyle::native().withSeparator(QDir::cleanPath(userDataDir));
     }
     return f;
 }

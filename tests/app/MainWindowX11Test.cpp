@@ -126,7 +126,7 @@ void xdotool(const QStringList& args)
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     p.waitForStarted();
-    XclipTool::waitUntil([&] { return p.state() == QProcess::NotRunning; }, 5000);
+    waitFor([&] { return p.state() == QProcess::NotRunning; }, 5000);
     QTest::qWait(100);
 }
 } // namespace

@@ -71,7 +71,7 @@ protected:
 
     bool waitForWindow(QProcess& p)
     {
-        return XclipTool::waitUntil([&] { return !windowsOf(p.processId()).isEmpty(); }, 10000);
+        return waitFor([&] { return !windowsOf(p.processId()).isEmpty(); }, 10000);
     }
 
     QTemporaryDir dir;
@@ -95,7 +95,7 @@ TEST_F(Program, EveryTerminationSignalSavesMemoriesAndSettings)
         // With the clipboard option on, the clipboard's text at exit is kept.
         xclip.offer(QStringLiteral(u"終了時のクリップボード").toUtf8());
         ::kill(pid_t(first.processId()), sig);
-        ASSERT_TRUE(XclipTool::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
         EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(bytesOf(appDir + QStringLiteral("/pttxt0.dat")), QStringLiteral(u"終了時のクリップボード\r\n").toUtf8());
         EXPECT_EQ(bytesOf(appDir + QStringLiteral("/pttxt1.dat")), QStringLiteral(u"一番\r\n").toUtf8());
@@ -118,7 +118,7 @@ TEST_F(Program, SecondCopyIsRefusedAndTouchesNothing)
     ASSERT_EQ(boxes.size(), 1);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes.first(),
                                                    QStringLiteral("key"), QStringLiteral("Return")});
-    ASSERT_TRUE(XclipTool::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(bytesOf(ini), iniBefore);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -137,7 +137,7 @@ TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
     QThread::msleep(300);
     xclip.offer(QStringLiteral(u"次回まで").toUtf8());
     ::kill(pid_t(first.processId()), SIGTERM);
-    ASSERT_TRUE(XclipTool::waitUntil([&] { return first.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(bytesOf(appDir + QStringLiteral("/ptbmp2.bmp")), bmp);
     EXPECT_EQ(bytesOf(appDir + QStringLiteral("/pttxt9.dat")), QByteArray("\r\n\r\nlines\r\r\n"));
     EXPECT_TRUE(bytesOf(ini).contains("MainTop="));
@@ -146,7 +146,7 @@ TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
     xclip.offer(QByteArray("something else"));
     launch(second);
     ASSERT_TRUE(waitForWindow(second));
-    EXPECT_TRUE(XclipTool::waitUntil([&] { return xclip.read() == QStringLiteral(u"次回まで").toUtf8(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return xclip.read() == QStringLiteral(u"次回まで").toUtf8(); }, 5000));
     ::kill(pid_t(second.processId()), SIGTERM);
-    ASSERT_TRUE(XclipTool::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
 }

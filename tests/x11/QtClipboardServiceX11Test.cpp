@@ -123,7 +123,7 @@ TEST_F(X11Clipboard, ClearRemovesEveryFormat)
     xclip.offer(QByteArray("abc"));
     service.ClipboardSetPicture(Picture::fromImage(testImage()), 2);
     service.ClipboardClear();
-    XclipTool::waitUntil([&] { return !service.ClipboardHasFormat(1); });
+    waitFor([&] { return !service.ClipboardHasFormat(1); }, 3000);
     EXPECT_FALSE(service.ClipboardHasFormat(1));
     EXPECT_FALSE(service.ClipboardHasFormat(2));
     EXPECT_EQ(service.ClipboardGetText(), QString());

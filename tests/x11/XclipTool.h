@@ -43,8 +43,8 @@ public:
         p->closeWriteChannel();
         owners_.push_back(std::move(p));
         // Wait until it has taken the selection.
-        waitUntil([&] { return targets().contains(target); });
-        waitUntil([&] { return changed; }, 1000);
+        waitFor([&] { return targets().contains(target); }, 3000);
+        waitFor([&] { return changed; }, 1000);
         QObject::disconnect(c);
     }
 
@@ -63,8 +63,6 @@ public:
             return {};
         return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
     }
-
-    static bool waitUntil(const std::function<bool()>& done, int ms = 3000) { return waitFor(done, ms); }
 
 private:
     QByteArray run(const QStringList& args, int* exitCode)
