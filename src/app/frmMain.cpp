@@ -114,8 +114,6 @@ void frmMain::buildRegions()
     label5_->setAlignment(Qt::AlignCenter);
 }
 
-QWidget* frmMain::Picture1() const { return toolbar_; }
-
 // ---------------------------------------------------------------- menus
 
 QAction* frmMain::addCommand(QMenu* menu, const char* name, const QString& caption, bool clears,
@@ -467,8 +465,9 @@ void frmMain::timerTick()
         RunStartupWork();
         FinishStartup();
     } else {
-        splash_ = new frmStart(platform_.ui, [this] { RunStartupWork(); }, [this] { FinishStartup(); });
-        splash_->show();
+        // The title window deletes itself when it closes.
+        auto* splash = new frmStart(platform_.ui, [this] { RunStartupWork(); }, [this] { FinishStartup(); });
+        splash->show();
     }
 }
 

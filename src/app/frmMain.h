@@ -7,7 +7,6 @@
 #include "toolbar/ToolbarHost.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -22,7 +21,6 @@ class PicturePane;
 class ToolbarStrip;
 class MemoryViewer;
 class MemoryCommands;
-class frmStart;
 
 // The main window: frame, menus, view, and the program's start and close sequences.
 class frmMain : public QMainWindow, public ToolbarHost {
@@ -59,19 +57,12 @@ public:
     void runCommand(int item) override;
 
     // Widgets, by the names the program uses.
-    QWidget* Picture1() const;
-    QWidget* Picture2() const { return picture2_; }
     PicturePane* Picture3() const { return picture3_; }
     TextPane* Text1() const { return text1_; }
-    ImageBox* Image5() const { return image5_; }
     QLabel* Label1() const { return label1_; }
-    QLabel* Label5() const { return label5_; }
     ToolbarStrip* toolbar() const { return toolbar_; }
     QAction* action(const char* objectName) const;
     QMenu* menu(const char* objectName) const;
-    MemoryViewer& viewer() { return *viewer_; }
-    MemoryCommands& commands() { return *commands_; }
-    AppState& state() { return state_; }
 
     // Windows that open from here report through this (tests watch it).
     std::function<void(int)> onHelpContext;
@@ -108,7 +99,6 @@ private:
     QLabel* label1_ = nullptr;
     QLabel* label5_ = nullptr;
     QTimer* timer1_ = nullptr;
-    QPointer<frmStart> splash_; // deletes itself when it closes
 
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuEdit_ = nullptr;

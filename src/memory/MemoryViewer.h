@@ -31,8 +31,6 @@ public:
     // Empties the text pane and shows it (before the memory files are written).
     void showEmptyText();
 
-    const ViewWidgets& widgets() const { return w_; }
-
 private:
 
     AppState& state_;
