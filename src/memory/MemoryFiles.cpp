@@ -67,7 +67,8 @@ void checkBmp(const QByteArray& d)
     case 3:  // bit fields
     case 6: { // bit fields with alpha
         const qint64 stride = (width * bpp + 31) / 32 * 4;
-        if (stride * rows > available)
+        // Compared by division: a huge width times a huge height overflows 64 bits.
+        if (rows > available / stride)
             damaged(QStringLiteral(u"ファイルが途中で切れています"));
         break;
     }

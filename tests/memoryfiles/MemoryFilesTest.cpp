@@ -127,6 +127,13 @@ TEST_F(MemoryFilesTest, ADamagedBitmapLeavesOnlyItsMemoryEmpty)
         {"empty", [](const QByteArray&) { return QByteArray(); }},
         {"not a bitmap", [](const QByteArray&) { return QByteArray("GIF89a not at all a bitmap, but long enough to look"); }},
         {"huge width", [](const QByteArray& g) { QByteArray d = g; qToLittleEndian<qint32>(0x7FFFFFFF, d.data() + 18); return d; }},
+        {"huge width and height", [](const QByteArray& g) {
+             QByteArray d = g;
+             qToLittleEndian<qint32>(0x7FFFFFFF, d.data() + 18);
+             qToLittleEndian<qint32>(0x7FFFFFFF, d.data() + 22);
+             qToLittleEndian<quint16>(32, d.data() + 28);
+             return d;
+         }},
         {"negative width", [](const QByteArray& g) { QByteArray d = g; qToLittleEndian<qint32>(-5, d.data() + 18); return d; }},
         {"pixels past the end", [](const QByteArray& g) { QByteArray d = g; qToLittleEndian<quint32>(0x7FFFFFF0, d.data() + 10); return d; }},
         {"odd colour depth", [](const QByteArray& g) { QByteArray d = g; qToLittleEndian<quint16>(7, d.data() + 28); return d; }},
