@@ -63,6 +63,11 @@ const BadCase kBadCases[] = {
     {"record_missing_fields.wmf", WmfError::RecordTruncated},
     {"ok_trailing_bytes.wmf", std::nullopt},
     {"ok_no_eof_record.wmf", std::nullopt},
+    // no record at all is a cut file, not an empty picture; an empty one keeps its end record
+    {"no_records.wmf", WmfError::RecordBeyondEnd},
+    {"no_records_cut_end_record.wmf", WmfError::RecordBeyondEnd},
+    {"no_records_declared_empty.wmf", WmfError::RecordBeyondEnd},
+    {"ok_only_eof_record.wmf", std::nullopt},
     // counts
     {"polygon_count_beyond.wmf", WmfError::RecordTruncated},
     {"polyline_count_beyond.wmf", WmfError::RecordTruncated},

@@ -267,6 +267,12 @@ def bad_files():
     out["record_missing_fields.wmf"] = simple().rec(0x0213).build()
     out["ok_trailing_bytes.wmf"] = simple().rectangle(0, 0, 5, 5).build() + b"\x01\x02\x03"
     out["ok_no_eof_record.wmf"] = simple().rectangle(0, 0, 5, 5).build(eof=False)
+    # No record at all: cut right after the header (which claims 40 words), cut inside the
+    # end record, and a header whose size field says nine words, the header alone.
+    out["no_records.wmf"] = Wmf(size_words=40).build(eof=False)
+    out["no_records_cut_end_record.wmf"] = Wmf(size_words=40).build(eof=False) + struct.pack("<I", 3)
+    out["no_records_declared_empty.wmf"] = Wmf().build(eof=False)
+    out["ok_only_eof_record.wmf"] = Wmf().build()
 
     # Point and polygon counts.
     out["polygon_count_beyond.wmf"] = simple().rec(0x0324, 1000, 0, 0, 10, 0, 10, 10).build()

@@ -11,7 +11,7 @@ enum class WmfError {
     BadBoundingBox,    // empty box or zero units per inch
     NoExtent,          // bare metafile with neither window extent nor drawing
     RecordTooShort,    // record size below three words
-    RecordBeyondEnd,   // record size past the end of the file
+    RecordBeyondEnd,   // record size past the end of the file, or no record at all
     RecordTruncated,   // a record too short for its own fields or counts
     ObjectIndex,       // object index outside the table
     ObjectTableFull,   // a create with no free slot

@@ -68,8 +68,12 @@ bool WmfRecordIterator::next(WmfRecord& record)
     if (done_)
         return false;
     const qsizetype left = data_.size() - at_;
-    // A few stray bytes after the last record are not a record.
     if (left < 6) {
+        // Bytes that end before the first record are a cut file, not an empty picture: an
+        // empty picture still has its end record. After a record, a few stray bytes are
+        // not a record (some writers leave off the end record or pad the file).
+        if (!started_)
+            throw WmfFailure{WmfError::RecordBeyondEnd, at_};
         done_ = true;
         return false;
     }
@@ -80,6 +84,7 @@ bool WmfRecordIterator::next(WmfRecord& record)
         throw WmfFailure{WmfError::RecordTooShort, at_};
     if (qint64(sizeWords) * 2 > left)
         throw WmfFailure{WmfError::RecordBeyondEnd, at_};
+    started_ = true;
     record.function = function;
     record.offset = at_;
     record.params = WmfParams(p + 6, qsizetype(sizeWords) - 3, at_);

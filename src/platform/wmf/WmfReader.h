@@ -81,7 +81,8 @@ class WmfRecordIterator {
 public:
     WmfRecordIterator(const QByteArray& data, qsizetype recordsOffset)
         : data_(data), at_(recordsOffset) {}
-    // False at the end-of-file record or when the bytes end between records.
+    // False at the end-of-file record or when the bytes end between records. Throws when
+    // they end before the first record, whatever the header's size field says.
     bool next(WmfRecord& record);
     qsizetype position() const { return at_; }
 
@@ -89,4 +90,5 @@ private:
     const QByteArray& data_;
     qsizetype at_;
     bool done_ = false;
+    bool started_ = false; // a whole record was handed out
 };
