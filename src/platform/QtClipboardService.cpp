@@ -3,19 +3,20 @@
 #include "platform/PlatformError.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QImage>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMimeData>
-#include <QWindow>
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QStringDecoder>
+#include <QWindow>
 #include <xcb/xcb.h>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 namespace {
-const QString kTextMime = QStringLiteral("text/plain");
 const QString kSecretHint = QStringLiteral("x-kde-passwordManagerHint");
 
 QClipboard* requireClipboard()
@@ -26,15 +27,190 @@ QClipboard* requireClipboard()
     return cb;
 }
 
-std::optional<QByteArray> metafileBytes(const QMimeData* md)
+bool isX11() { return qApp->nativeInterface<QNativeInterface::QX11Application>() != nullptr; }
+
+[[noreturn]] void unreadable(const QString& what)
 {
-    for (const QString& type : QtClipboardService::metafileMimeTypes()) {
-        if (md->hasFormat(type))
-            return md->data(type);
+    throw PlatformError(QStringLiteral(u"クリップボードの%1を読み込めません。").arg(what));
+}
+
+WmfPicture metafileFrom(const QByteArray& bytes)
+{
+    QString error;
+    WmfPicture wmf = WmfPicture::fromBytes(bytes, &error);
+    if (wmf.isNull())
+        throw PlatformError(error.isEmpty() ? QStringLiteral(u"クリップボードのメタファイルを読み込めません。") : error);
+    return wmf;
+}
+
+// The X11 text targets, best first, and how each is decoded.
+std::optional<QByteArray> textTarget(const QList<QByteArray>& targets)
+{
+    const auto plainWith = [&](auto pick) -> std::optional<QByteArray> {
+        for (const QByteArray& t : targets) {
+            if (t.toLower().startsWith("text/plain;charset=") && pick(t.mid(19).toLower()))
+                return t;
+        }
+        return std::nullopt;
+    };
+    if (targets.contains("UTF8_STRING"))
+        return QByteArray("UTF8_STRING");
+    if (auto t = plainWith([](const QByteArray& cs) { return cs == "utf-8" || cs == "utf8"; }))
+        return t;
+    if (auto t = plainWith([](const QByteArray&) { return true; }))
+        return t;
+    for (const char* name : {"text/plain", "STRING", "TEXT"}) {
+        if (targets.contains(name))
+            return QByteArray(name);
+    }
+    return std::nullopt;
+}
+
+QString decodeText(const QByteArray& target, const X11Selection::Data& data)
+{
+    // TEXT leaves the encoding to the owner, who names it by the type of its answer.
+    const QByteArray& how = target == "TEXT" ? data.type : target;
+    if (how == "STRING")
+        return QString::fromLatin1(data.bytes);
+    QByteArray charset = "UTF-8";
+    if (how.toLower().startsWith("text/plain;charset="))
+        charset = how.mid(19).trimmed();
+    else if (how != "UTF8_STRING" && how != "text/plain")
+        throw PlatformError(QStringLiteral(u"クリップボードのテキストの形式「%1」には対応していません。")
+                                .arg(QString::fromLatin1(how)));
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        throw PlatformError(QStringLiteral(u"クリップボードのテキストの文字コード「%1」には対応していません。")
+                                .arg(QString::fromLatin1(charset)));
+    return decoder(data.bytes);
+}
+
+std::optional<QByteArray> imageTarget(const QList<QByteArray>& targets)
+{
+    if (targets.contains("image/png"))
+        return QByteArray("image/png");
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const QByteArray& t : targets) {
+        if (readable.contains(t) || t == "application/x-qt-image")
+            return t;
     }
     return std::nullopt;
 }
 } // namespace
+
+// One look at the clipboard, for one call: what it holds in our three kinds.
+class QtClipboardService::Source {
+public:
+    virtual ~Source() = default;
+    virtual bool hasText() = 0;
+    // The empty text when there is none; throws when a text there cannot be read.
+    virtual QString text() = 0;
+    virtual bool hasImage() = 0;
+    // A null image when there is none or it cannot be decoded.
+    virtual QImage image() = 0;
+    virtual bool hasMetafile() = 0;
+    virtual std::optional<QByteArray> metafile() = 0;
+    virtual bool hasSecretHint() = 0;
+    // True also when the hint is there but cannot be read: better lose a text than store a secret.
+    virtual bool secret() = 0;
+};
+
+// Data that Qt hands over whole: our own, or on platforms without X11.
+class QtClipboardService::MimeSource : public Source {
+public:
+    explicit MimeSource(const QMimeData* md) : md_(md) {}
+    bool hasText() override { return md_ && md_->hasText(); }
+    QString text() override { return hasText() ? md_->text() : QString(); }
+    bool hasImage() override { return md_ && md_->hasImage(); }
+    QImage image() override { return hasImage() ? qvariant_cast<QImage>(md_->imageData()) : QImage(); }
+    bool hasMetafile() override { return metafile().has_value(); }
+    std::optional<QByteArray> metafile() override
+    {
+        for (const QString& type : metafileMimeTypes()) {
+            if (md_ && md_->hasFormat(type))
+                return md_->data(type);
+        }
+        return std::nullopt;
+    }
+    bool hasSecretHint() override { return md_ && md_->hasFormat(kSecretHint); }
+    bool secret() override { return hasSecretHint() && md_->data(kSecretHint).trimmed() == "secret"; }
+
+private:
+    const QMimeData* md_;
+};
+
+// Another program's data, fetched target by target. A transfer that runs out marks the
+// owner as stalled, so the calls after it fail at once instead of waiting again.
+class QtClipboardService::X11Source : public Source {
+public:
+    X11Source(QtClipboardService& service, quint32 owner, QList<QByteArray> targets)
+        : service_(service), owner_(owner), targets_(std::move(targets)) {}
+
+    bool hasText() override { return textTarget(targets_).has_value(); }
+    QString text() override
+    {
+        const std::optional<QByteArray> target = textTarget(targets_);
+        if (!target)
+            return QString();
+        const std::optional<X11Selection::Data> data = read(*target);
+        if (!data)
+            unreadable(QStringLiteral(u"テキスト"));
+        return decodeText(*target, *data);
+    }
+    bool hasImage() override { return imageTarget(targets_).has_value(); }
+    QImage image() override
+    {
+        const std::optional<QByteArray> target = imageTarget(targets_);
+        if (!target)
+            return QImage();
+        const std::optional<X11Selection::Data> data = read(*target);
+        return data ? QImage::fromData(data->bytes) : QImage();
+    }
+    bool hasMetafile() override
+    {
+        return std::any_of(metafileMimeTypes().begin(), metafileMimeTypes().end(),
+                           [&](const QString& type) { return targets_.contains(type.toLatin1()); });
+    }
+    std::optional<QByteArray> metafile() override
+    {
+        for (const QString& type : metafileMimeTypes()) {
+            if (!targets_.contains(type.toLatin1()))
+                continue;
+            const std::optional<X11Selection::Data> data = read(type.toLatin1());
+            if (!data)
+                unreadable(QStringLiteral(u"メタファイル"));
+            return data->bytes;
+        }
+        return std::nullopt;
+    }
+    bool hasSecretHint() override { return targets_.contains(kSecretHint.toLatin1()); }
+    bool secret() override
+    {
+        if (!hasSecretHint())
+            return false;
+        try {
+            const std::optional<X11Selection::Data> data = read(kSecretHint.toLatin1());
+            return !data || data->bytes.trimmed() == "secret";
+        } catch (const PlatformError&) {
+            return true;
+        }
+    }
+
+private:
+    std::optional<X11Selection::Data> read(const QByteArray& target)
+    {
+        try {
+            return service_.selection_->read(target);
+        } catch (const X11NoAnswer&) {
+            service_.stalled(owner_);
+            throw;
+        }
+    }
+
+    QtClipboardService& service_;
+    quint32 owner_;
+    QList<QByteArray> targets_;
+};
 
 // What stands on the clipboard in our three formats, copied out of the owner's data.
 struct QtClipboardService::Held {
@@ -53,73 +229,67 @@ const QStringList& QtClipboardService::metafileMimeTypes()
     return types;
 }
 
-QtClipboardService::QtClipboardService() : clipboard_(requireClipboard()) {}
-
-const QMimeData* QtClipboardService::readable()
+QtClipboardService::QtClipboardService(X11Selection::Limits limits) : clipboard_(requireClipboard())
 {
-    // An owner that once let Qt's wait run out is not asked again until the clipboard
-    // changes hands: every call would otherwise freeze the program for seconds.
-    const quint32 owner = x11Owner();
-    if (owner != 0 && owner == stuckOwner_)
-        throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
-    QElapsedTimer t;
-    t.start();
-    const QMimeData* md = clipboard_->mimeData();
-    const bool empty = !md || md->formats().isEmpty();
-    if (owner != 0 && empty && t.elapsed() >= kUnansweredMs && !ownedByUs(true)) {
-        stuckOwner_ = owner;
-        throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+    if (isX11()) {
+        selection_ = std::make_unique<X11Selection>(limits);
+        if (!selection_->isOpen())
+            selection_.reset();
     }
-    return md;
+    // A new owner, or new data from the same one, deserves to be asked again.
+    QObject::connect(clipboard_, &QClipboard::dataChanged, clipboard_, [this] { stuckOwner_ = 0; });
+}
+
+QtClipboardService::~QtClipboardService() { QObject::disconnect(clipboard_, nullptr, clipboard_, nullptr); }
+
+void QtClipboardService::stalled(quint32 owner) { stuckOwner_ = owner; }
+
+std::unique_ptr<QtClipboardService::Source> QtClipboardService::source()
+{
+    if (!selection_ || ownedByUs(true))
+        return std::make_unique<MimeSource>(clipboard_->mimeData());
+    const quint32 owner = selection_->owner();
+    if (owner == 0)
+        return std::make_unique<MimeSource>(nullptr);
+    if (owner == stuckOwner_)
+        throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+    try {
+        return std::make_unique<X11Source>(*this, owner, selection_->targets());
+    } catch (const X11NoAnswer&) {
+        stalled(owner);
+        throw;
+    }
 }
 
 bool QtClipboardService::ClipboardHasFormat(int format)
 {
-    const QMimeData* md = readable();
-    if (!md)
-        return false;
+    const std::unique_ptr<Source> s = source();
     switch (format) {
-    case 1: return md->hasText();
-    case 2: return md->hasImage();
-    case 3: return metafileBytes(md).has_value();
+    case 1: return s->hasText();
+    case 2: return s->hasImage();
+    case 3: return s->hasMetafile();
     }
     return false;
 }
 
-QString QtClipboardService::ClipboardGetText()
-{
-    const QMimeData* md = readable();
-    return md && md->hasText() ? md->text() : QString();
-}
+QString QtClipboardService::ClipboardGetText() { return source()->text(); }
 
-bool QtClipboardService::ClipboardTextIsSecret()
-{
-    const QMimeData* md = readable();
-    return md && md->hasFormat(kSecretHint) && md->data(kSecretHint).trimmed() == "secret";
-}
+bool QtClipboardService::ClipboardTextIsSecret() { return source()->secret(); }
 
 Picture QtClipboardService::ClipboardGetPicture(int format)
 {
-    const QMimeData* md = readable();
-    if (!md)
-        return {};
+    const std::unique_ptr<Source> s = source();
     if (format == 2) {
-        if (!md->hasImage())
+        if (!s->hasImage())
             return {};
-        const QImage image = qvariant_cast<QImage>(md->imageData());
+        const QImage image = s->image();
         if (image.isNull())
-            throw PlatformError(QStringLiteral(u"クリップボードのビットマップを読み込めません。"));
+            unreadable(QStringLiteral(u"ビットマップ"));
         return Picture::fromImage(image.copy());
     }
     if (format == 3) {
-        const std::optional<QByteArray> bytes = metafileBytes(md);
-        if (!bytes)
-            return {};
-        QString error;
-        const WmfPicture wmf = WmfPicture::fromBytes(*bytes, &error);
-        if (wmf.isNull())
-            throw PlatformError(error.isEmpty() ? QStringLiteral(u"クリップボードのメタファイルを読み込めません。") : error);
-        return Picture::fromMetafile(wmf);
+        const std::optional<QByteArray> bytes = s->metafile();
+        return bytes ? Picture::fromMetafile(metafileFrom(*bytes)) : Picture();
     }
     return {};
 }
@@ -127,15 +297,13 @@ Picture QtClipboardService::ClipboardGetPicture(int format)
 QtClipboardService::Held QtClipboardService::current()
 {
     Held held;
-    const QMimeData* md = readable();
-    if (!md)
-        return held;
+    const std::unique_ptr<Source> s = source();
     // The secret hint belongs to the old text; it is not carried over.
-    if (md->hasText() && !(md->hasFormat(kSecretHint)))
-        held.text = md->text();
-    if (md->hasImage())
-        held.image = qvariant_cast<QImage>(md->imageData()).copy();
-    if (const auto bytes = metafileBytes(md))
+    if (s->hasText() && !s->hasSecretHint())
+        held.text = s->text();
+    if (s->hasImage())
+        held.image = s->image().copy();
+    if (const auto bytes = s->metafile())
         held.wmf = *bytes;
     return held;
 }

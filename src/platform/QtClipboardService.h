@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ClipboardService.h"
+#include "platform/X11Selection.h"
 
 #include <QWindow>
 #include <memory>
@@ -10,9 +11,12 @@ class QMimeData;
 
 // The system clipboard through QClipboard. Text is text/plain (UTF-8), bitmaps are images,
 // metafiles are placeable WMF bytes under the names office suites and image tools use.
+// On X11 another program's data is read with X11Selection, so a transfer that does not
+// complete is a failure and never an empty text or picture.
 class QtClipboardService : public ClipboardService {
 public:
-    QtClipboardService();
+    explicit QtClipboardService(X11Selection::Limits limits = {});
+    ~QtClipboardService() override;
 
     bool ClipboardHasFormat(int format) override;
     QString ClipboardGetText() override;
@@ -26,7 +30,13 @@ public:
     static const QStringList& metafileMimeTypes();
 
 private:
+    class Source;
+    class MimeSource;
+    class X11Source;
     struct Held;
+    // What stands on the clipboard now, read afresh; throws for an owner that does not answer.
+    std::unique_ptr<Source> source();
+    void stalled(quint32 owner);
     Held current();
     static QMimeData* mimeFor(const Held& held);
     void offer(const Held& held);
@@ -37,12 +47,11 @@ private:
     bool ownedByUs(bool wanted);
     // The X11 window owning the clipboard; 0 for none, or when not on X11.
     quint32 x11Owner();
-    // The clipboard's data for reading; throws for an owner that does not answer.
-    const QMimeData* readable();
 
-    static constexpr int kUnansweredMs = 2000;
     quint32 clipboardAtom_ = 0;
+    // An owner that once let a transfer run out; not asked again until the clipboard changes.
     quint32 stuckOwner_ = 0;
+    std::unique_ptr<X11Selection> selection_;
 
     QClipboard* clipboard_;
     std::unique_ptr<QWindow> stamp_;

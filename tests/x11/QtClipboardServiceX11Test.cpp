@@ -3,8 +3,17 @@
 #include "WmfBuilder.h"
 #include "XclipTool.h"
 
+#include "RecordingUi.h"
+
+#include "app/AppState.h"
+#include "memory/MemoryCommands.h"
+#include "memory/MemoryFiles.h"
+#include "memory/MemoryViewer.h"
+#include "memory/PicturePane.h"
+#include "memory/TextPane.h"
 #include "platform/PlatformError.h"
 #include "platform/QtClipboardService.h"
+#include "platform/SkipReport.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -12,7 +21,9 @@
 #include <QImage>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +38,27 @@ QImage testImage()
 
 // A tiny placeable metafile: one rectangle.
 QByteArray tinyWmf() { return WmfBuilder().rectangle(10, 10, 90, 40).build(); }
+
+// Our misbehaving owner of the clipboard, for the life of the object.
+class StallingOwner {
+public:
+    explicit StallingOwner(const QStringList& args)
+    {
+        p_.start(QStringLiteral(STALLING_OWNER), args);
+        EXPECT_TRUE(p_.waitForReadyRead(5000));
+    }
+    explicit StallingOwner(const char* mode) : StallingOwner(QStringList{QString::fromLatin1(mode)}) {}
+    ~StallingOwner()
+    {
+        p_.closeWriteChannel();
+        if (!p_.waitForFinished(3000))
+            p_.kill();
+        p_.waitForFinished(1000);
+    }
+
+private:
+    QProcess p_;
+};
 
 class X11Clipboard : public ::testing::Test {
 protected:
@@ -135,22 +167,116 @@ TEST_F(X11Clipboard, ClearRemovesEveryFormat)
     EXPECT_FALSE(service.ClipboardHasFormat(1));
 }
 
-TEST_F(X11Clipboard, AnOwnerThatNeverAnswersFailsAndIsNotAskedAgain)
+TEST_F(X11Clipboard, AnEmptyTextIsTextAndNoFailure)
 {
-    QProcess stuck;
-    stuck.start(QStringLiteral(STUCK_OWNER), {});
-    ASSERT_TRUE(stuck.waitForReadyRead(5000));
+    StallingOwner owner("empty");
+    ASSERT_TRUE(service.ClipboardHasFormat(1));
+    EXPECT_EQ(service.ClipboardGetText(), QString());
+}
+
+// Owners that stall in each way: the read fails within its limits, the calls after it fail at
+// once, and once another program owns the clipboard it is read as usual.
+TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
+{
+    const X11Selection::Limits limits{1000, 3000};
+    struct Case {
+        QStringList args;
+        qint64 boundMs; // what the first failing read may cost, with room for a loaded machine
+    } cases[] = {
+        {{QStringLiteral("silent")}, 1000 + 1500},
+        {{QStringLiteral("no-data")}, 1000 + 1500},
+        {{QStringLiteral("half")}, 1000 + 1500},
+        // Never silent for long, so only the limit on the whole transfer ends it.
+        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, 3000 + 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QtClipboardService clipboard(limits);
+        StallingOwner owner(c.args);
+        QElapsedTimer t;
+        t.start();
+        try {
+            // The silent owner already fails at the question; the others at the read.
+            if (clipboard.ClipboardHasFormat(1))
+                clipboard.ClipboardGetText();
+            ADD_FAILURE() << "no failure";
+        } catch (const PlatformError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral(u"応答がありません"))) << e.text().toStdString();
+        }
+        EXPECT_LT(t.elapsed(), c.boundMs);
+        t.restart();
+        EXPECT_THROW(clipboard.ClipboardHasFormat(2), PlatformError);
+        EXPECT_THROW(clipboard.ClipboardGetText(), PlatformError);
+        EXPECT_THROW(clipboard.ClipboardGetPicture(3), PlatformError);
+        EXPECT_THROW(clipboard.ClipboardSetText(QStringLiteral("x")), PlatformError);
+        EXPECT_LT(t.elapsed(), 500);
+        xclip.offer(QByteArray("alive"));
+        EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("alive"));
+    }
+}
+
+TEST_F(X11Clipboard, ASlowTransferThatCompletesIsReadWhole)
+{
+    StallingOwner owner({QStringLiteral("trickle"), QStringLiteral("100"), QStringLiteral("8")});
+    QString expected;
+    for (int i = 0; i < 8; ++i)
+        expected += QString(1000, QChar(u'a' + i));
+    EXPECT_EQ(service.ClipboardGetText(), expected);
+}
+
+TEST_F(X11Clipboard, AHintThatCannotBeReadCountsAsSecret)
+{
+    QtClipboardService clipboard({1000, 3000});
+    StallingOwner owner("secret");
+    EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("hunter2"));
     QElapsedTimer t;
     t.start();
-    EXPECT_THROW(service.ClipboardHasFormat(1), PlatformError);
-    EXPECT_LT(t.elapsed(), 10000); // Qt's own wait, once
-    t.restart();
-    EXPECT_THROW(service.ClipboardGetText(), PlatformError);
-    EXPECT_THROW(service.ClipboardGetPicture(2), PlatformError);
-    EXPECT_LT(t.elapsed(), 1000); // not asked again
-    // Once someone else owns the clipboard, it is read as usual.
-    xclip.offer(QByteArray("alive"));
-    EXPECT_EQ(service.ClipboardGetText(), QStringLiteral("alive"));
-    stuck.closeWriteChannel();
-    stuck.waitForFinished(3000);
+    EXPECT_TRUE(clipboard.ClipboardTextIsSecret());
+    EXPECT_LT(t.elapsed(), 2500);
+}
+
+TEST_F(X11Clipboard, APasteFromAStalledOwnerKeepsTheMemoryAndSaysSo)
+{
+    AppState state;
+    RecordingUi ui;
+    PicturePane picture3;
+    QLabel label5;
+    auto* pane = new TextPane(&picture3);
+    auto* image = new ImageBox(&picture3);
+    QtClipboardService clipboard({1000, 3000});
+    MemoryViewer viewer(state, clipboard, ui, ViewWidgets{pane, image, &picture3, &label5});
+    MemoryCommands commands(state, clipboard, ui, viewer, *pane);
+    state.bank.setText(1, QStringLiteral("OLD"));
+
+    StallingOwner owner("no-data");
+    commands.PasteToMemory(3);
+    EXPECT_EQ(state.bank.text(1), QStringLiteral("OLD"));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral(u"応答がありません")));
+}
+
+// An exit with the clipboard option while the owner stalls: the clipboard's files stay as they
+// were, one wait in all, and the message names the cause.
+TEST_F(X11Clipboard, AnExitSaveWithAStalledOwnerKeepsTheClipboardFiles)
+{
+    QTemporaryDir dir;
+    const QString files[] = {dir.filePath(QStringLiteral("pttxt0.dat")), dir.filePath(QStringLiteral("ptbmp0.bmp")),
+                             dir.filePath(QStringLiteral("ptwmf0.wmf"))};
+    const QByteArray before[] = {"KEEP\r\n", "BM old bitmap", tinyWmf()};
+    for (int i = 0; i < 3; ++i)
+        putBytes(files[i], before[i]);
+    QtClipboardService clipboard({1000, 3000});
+    RecordingUi ui;
+    SkipReport report(ui);
+    MemoryBank bank;
+
+    StallingOwner owner("no-data");
+    QElapsedTimer t;
+    t.start();
+    SaveMemoryFiles(dir.path(), true, clipboard, bank, report);
+    EXPECT_LT(t.elapsed(), 2500);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bytesOf(files[i]), before[i]) << files[i].toStdString();
+    ASSERT_TRUE(report.hasPending());
+    EXPECT_TRUE(report.pending()->contains(QStringLiteral(u"応答がありません"))) << report.pending()->toStdString();
 }

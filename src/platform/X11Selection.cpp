@@ -1,0 +1,237 @@
+#include "platform/X11Selection.h"
+
+#include "platform/PlatformError.h"
+
+#include <QElapsedTimer>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <poll.h>
+
+namespace {
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+Reply<T> own(T* p)
+{
+    return Reply<T>(p, &std::free);
+}
+
+// Property data is fetched in pieces of this many 32-bit units, so no single reply is huge.
+constexpr uint32_t kPieceUnits = 4u << 20;
+} // namespace
+
+// The two limits of one transfer: silence since the last sign of the owner, and the whole.
+struct X11Selection::Clock {
+    QElapsedTimer total;
+    QElapsedTimer idle;
+    const Limits& limits;
+    explicit Clock(const Limits& l) : limits(l)
+    {
+        total.start();
+        idle.start();
+    }
+    int remaining() const
+    {
+        return int(std::max<qint64>(0, std::min(limits.idleMs - idle.elapsed(), limits.totalMs - total.elapsed())));
+    }
+};
+
+X11Selection::X11Selection(Limits limits) : limits_(limits)
+{
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c);
+        return;
+    }
+    c_ = c;
+    window_ = xcb_generate_id(c_);
+    // Incremental transfers announce each piece by a change of our property.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, XCB_CW_EVENT_MASK, &mask);
+    clipboard_ = atom("CLIPBOARD");
+    property_ = atom("PASTREL_SELECTION");
+    incr_ = atom("INCR");
+}
+
+X11Selection::~X11Selection()
+{
+    if (c_)
+        xcb_disconnect(c_);
+}
+
+quint32 X11Selection::atom(const QByteArray& name)
+{
+    const auto found = atoms_.constFind(name);
+    if (found != atoms_.constEnd())
+        return *found;
+    auto r = own(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(name.size()), name.constData()), nullptr));
+    const quint32 a = r ? quint32(r->atom) : quint32(XCB_ATOM_NONE);
+    if (a != XCB_ATOM_NONE) {
+        atoms_.insert(name, a);
+        names_.insert(a, name);
+    }
+    return a;
+}
+
+QList<QByteArray> X11Selection::atomNames(const QList<quint32>& atoms)
+{
+    // Ask for every unknown name first and collect the answers after: one round trip.
+    QList<std::pair<quint32, xcb_get_atom_name_cookie_t>> asked;
+    for (quint32 a : atoms) {
+        if (a != XCB_ATOM_NONE && !names_.contains(a))
+            asked.append({a, xcb_get_atom_name(c_, a)});
+    }
+    for (const auto& [a, cookie] : asked) {
+        auto r = own(xcb_get_atom_name_reply(c_, cookie, nullptr));
+        if (!r)
+            continue;
+        const QByteArray name(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()));
+        names_.insert(a, name);
+        atoms_.insert(name, a);
+    }
+    QList<QByteArray> out;
+    for (quint32 a : atoms) {
+        const auto found = names_.constFind(a);
+        if (found != names_.constEnd())
+            out.append(*found);
+    }
+    return out;
+}
+
+quint32 X11Selection::owner()
+{
+    if (!c_)
+        return 0;
+    auto r = own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
+    return r ? r->owner : 0;
+}
+
+void* X11Selection::nextEvent(Clock& clock)
+{
+    for (;;) {
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c_))
+            return e;
+        if (xcb_connection_has_error(c_))
+            throw PlatformError(QStringLiteral(u"クリップボードを開けません。(X サーバーとの接続が切れました)"));
+        const int wait = clock.remaining();
+        if (wait <= 0)
+            return nullptr;
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        ::poll(&p, 1, wait);
+    }
+}
+
+void X11Selection::noAnswer(bool midway)
+{
+    xcb_delete_property(c_, window_, property_);
+    xcb_flush(c_);
+    if (midway)
+        throw X11NoAnswer(QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)"));
+    throw X11NoAnswer(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+}
+
+QByteArray X11Selection::property(quint32* type)
+{
+    QByteArray bytes;
+    uint32_t offset = 0;
+    for (;;) {
+        auto r = own(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, offset, kPieceUnits), nullptr));
+        if (!r)
+            throw PlatformError(QStringLiteral(u"クリップボードのデータを読み込めません。"));
+        *type = r->type;
+        const int length = xcb_get_property_value_length(r.get());
+        bytes.append(static_cast<const char*>(xcb_get_property_value(r.get())), length);
+        if (r->bytes_after == 0)
+            break;
+        offset += uint32_t(length / 4);
+    }
+    xcb_delete_property(c_, window_, property_);
+    xcb_flush(c_);
+    return bytes;
+}
+
+std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
+{
+    if (!c_)
+        throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
+    const quint32 targetAtom = atom(target);
+    if (targetAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    xcb_delete_property(c_, window_, property_);
+    xcb_convert_selection(c_, window_, clipboard_, targetAtom, property_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+
+    Clock clock(limits_);
+    std::optional<bool> granted;
+    while (!granted) {
+        auto e = own(static_cast<xcb_generic_event_t*>(nextEvent(clock)));
+        if (!e)
+            noAnswer(false);
+        if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+            continue;
+        const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e.get());
+        if (n->requestor == window_ && n->selection == clipboard_ && n->target == targetAtom)
+            granted = n->property != XCB_ATOM_NONE;
+    }
+    if (!*granted)
+        return std::nullopt;
+
+    Data data;
+    quint32 type = XCB_ATOM_NONE;
+    data.bytes = property(&type);
+    if (type == incr_) {
+        // The owner sends the data in pieces, each announced by a new value of our property,
+        // and ends with an empty piece. Deleting the announcement (done above) starts it.
+        data.bytes.clear();
+        clock.idle.restart();
+        for (;;) {
+            auto e = own(static_cast<xcb_generic_event_t*>(nextEvent(clock)));
+            if (!e)
+                noAnswer(true);
+            if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e.get());
+            if (n->window != window_ || n->atom != property_ || n->state != XCB_PROPERTY_NEW_VALUE)
+                continue;
+            clock.idle.restart();
+            const QByteArray piece = property(&type);
+            if (piece.isEmpty())
+                break;
+            data.bytes += piece;
+        }
+    }
+    const QList<QByteArray> typeName = atomNames({type});
+    data.type = typeName.isEmpty() ? QByteArray() : typeName.first();
+    return data;
+}
+
+QList<QByteArray> X11Selection::targets()
+{
+    const std::optional<Data> data = read("TARGETS");
+    if (!data)
+        return {};
+    QList<quint32> atoms;
+    const qsizetype count = data->bytes.size() / qsizetype(sizeof(uint32_t));
+    atoms.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        uint32_t a;
+        std::memcpy(&a, data->bytes.constData() + i * sizeof a, sizeof a);
+        atoms.append(a);
+    }
+    return atomNames(atoms);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/PlatformError.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <optional>
+
+struct xcb_connection_t;
+
+// The owner did not answer in time, or stopped half way.
+class X11NoAnswer : public PlatformError {
+public:
+    using PlatformError::PlatformError;
+};
+
+// Reads the CLIPBOARD selection of another program over an X connection of its own, so that
+// a transfer ends either whole or as a failure. Qt's reader hands back empty data both for
+// an empty text and for an owner that never sent anything.
+class X11Selection {
+public:
+    struct Limits {
+        int idleMs = 2000;   // longest silence of the owner at any step
+        int totalMs = 10000; // longest whole transfer, however steadily it trickles
+    };
+    struct Data {
+        QByteArray bytes;
+        QByteArray type; // the type the owner gave its data (UTF8_STRING, STRING, ...)
+    };
+
+    // Opens the display of DISPLAY; isOpen() tells whether that worked.
+    explicit X11Selection(Limits limits);
+    ~X11Selection();
+    X11Selection(const X11Selection&) = delete;
+    X11Selection& operator=(const X11Selection&) = delete;
+
+    bool isOpen() const { return c_ != nullptr; }
+    // The window owning the clipboard; 0 for none.
+    quint32 owner();
+    // The targets the owner offers; throws X11NoAnswer when it does not answer in time.
+    QList<QByteArray> targets();
+    // One target's data; nullopt when the owner refuses the conversion. Throws PlatformError
+    // when the transfer does not complete (X11NoAnswer when the owner fell silent).
+    std::optional<Data> read(const QByteArray& target);
+
+private:
+    struct Clock;
+    quint32 atom(const QByteArray& name);
+    QList<QByteArray> atomNames(const QList<quint32>& atoms);
+    // The next event of ours; nullptr when none came in time (the caller owns the event).
+    void* nextEvent(Clock& clock);
+    QByteArray property(quint32* type);
+    [[noreturn]] void noAnswer(bool midway);
+
+    Limits limits_;
+    xcb_connection_t* c_ = nullptr;
+    quint32 window_ = 0;
+    quint32 clipboard_ = 0;
+    quint32 property_ = 0;
+    quint32 incr_ = 0;
+    QHash<QByteArray, quint32> atoms_;
+    QHash<quint32, QByteArray> names_;
+};

@@ -1,0 +1,164 @@
+// A clipboard owner that misbehaves on purpose, until its input closes. Prints "ready" once
+// it owns the clipboard.
+//   silent          answers nothing at all
+//   no-data         lists text, a PNG and a metafile, never sends any of them
+//   half            sends the text incrementally and stops after the first piece
+//   trickle MS N    sends the text in N pieces, one every MS milliseconds
+//   secret          sends the text "hunter2" but never the password manager's hint
+//   empty           sends a text of no characters
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+xcb_connection_t* c;
+
+xcb_atom_t atom(const char* name)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? xcb_atom_t(r->atom) : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+void notify(const xcb_selection_request_event_t& req, xcb_atom_t property)
+{
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = req.time;
+    n.requestor = req.requestor;
+    n.selection = req.selection;
+    n.target = req.target;
+    n.property = property;
+    xcb_send_event(c, 0, req.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+}
+
+// An incremental transfer under way: the pieces still to send, each when the requestor has
+// taken the previous one and the delay has passed.
+struct Transfer {
+    xcb_window_t requestor;
+    xcb_atom_t property;
+    xcb_atom_t type;
+    std::deque<std::string> pieces; // the last one is empty: the end
+    bool stalls;                    // stops after the first piece
+    bool ready = false;
+    std::chrono::steady_clock::time_point due;
+};
+
+std::chrono::milliseconds pieceDelay{0};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "silent";
+    int pieces = 1;
+    if (mode == "trickle" && argc > 3) {
+        pieceDelay = std::chrono::milliseconds(std::atoi(argv[2]));
+        pieces = std::atoi(argv[3]);
+    }
+    c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 1;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"),
+                     incr = atom("INCR"), png = atom("image/png"), wmf = atom("image/x-wmf"),
+                     hint = atom("x-kde-passwordManagerHint");
+    xcb_set_selection_owner(c, w, clipboard, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    std::vector<xcb_atom_t> offered{targets, utf8};
+    if (mode == "no-data")
+        offered.insert(offered.end(), {png, wmf});
+    if (mode == "secret")
+        offered.push_back(hint);
+
+    std::map<std::pair<xcb_window_t, xcb_atom_t>, Transfer> transfers;
+    for (;;) {
+        int timeout = -1;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [key, t] : transfers) {
+            if (t.ready) {
+                const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count());
+                timeout = timeout < 0 ? std::max(ms, 0) : std::min(timeout, std::max(ms, 0));
+            }
+        }
+        pollfd fds[2] = {{0, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
+        poll(fds, 2, timeout);
+        if (fds[0].revents) {
+            char buf[64];
+            if (read(0, buf, sizeof buf) <= 0)
+                break;
+        }
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            const int type = e->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST && mode != "silent") {
+                const auto& req = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+                const xcb_atom_t property = req.property != XCB_ATOM_NONE ? req.property : req.target;
+                if (req.target == targets) {
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, XCB_ATOM_ATOM, 32,
+                                        offered.size(), offered.data());
+                    notify(req, property);
+                } else if (req.target == utf8 && (mode == "secret" || mode == "empty")) {
+                    const std::string text = mode == "secret" ? "hunter2" : "";
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, utf8, 8, text.size(),
+                                        text.data());
+                    notify(req, property);
+                } else if (req.target == utf8 && (mode == "half" || mode == "trickle")) {
+                    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(c, req.requestor, XCB_CW_EVENT_MASK, &mask);
+                    Transfer t{req.requestor, property, utf8, {}, mode == "half", false, {}};
+                    for (int i = 0; i < pieces; ++i)
+                        t.pieces.push_back(std::string(1000, char('a' + i % 26)));
+                    t.pieces.push_back(std::string());
+                    const uint32_t size = uint32_t(pieces * 1000);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, incr, 32, 1, &size);
+                    notify(req, property);
+                    transfers[{req.requestor, property}] = t;
+                }
+                // Anything else is never answered.
+            } else if (type == XCB_PROPERTY_NOTIFY) {
+                const auto& n = *reinterpret_cast<xcb_property_notify_event_t*>(e);
+                const auto it = transfers.find({n.window, n.atom});
+                if (it != transfers.end() && n.state == XCB_PROPERTY_DELETE) {
+                    it->second.ready = true;
+                    it->second.due = std::chrono::steady_clock::now() + pieceDelay;
+                }
+            }
+            std::free(e);
+        }
+        for (auto it = transfers.begin(); it != transfers.end();) {
+            Transfer& t = it->second;
+            if (!t.ready || std::chrono::steady_clock::now() < t.due) {
+                ++it;
+                continue;
+            }
+            t.ready = false;
+            const std::string piece = t.pieces.front();
+            t.pieces.pop_front();
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, piece.size(),
+                                piece.data());
+            if (piece.empty() || t.stalls)
+                it = transfers.erase(it);
+            else
+                ++it;
+        }
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return 0;
+}
