@@ -3,7 +3,7 @@
 #include "FakeClipboard.h"
 #include "RecordingUi.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "memory/MemoryViewer.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"

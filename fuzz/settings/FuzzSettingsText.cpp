@@ -1,7 +1,6 @@
 // The settings file: any bytes load as settings with defaults or checked values, and a
 // write into such a file keeps the value exactly.
-#include "app/AppState.h"
-#include "app/Environment.h"
+#include "core/AppState.h"
 #include "platform/QtSettingsStore.h"
 #include "settings/Settings.h"
 
@@ -30,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     BytesStore store(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     AppState state;
-    FillSoundDefaults(state.soundEvents);
     const WindowPlace place = LoadSettings(store, state, QSizeF(19200, 14400), 9);
     if (place.top <= 0 || place.left <= 0 || place.width <= 0 || place.height <= 0 || state.TodayForm < 0
         || state.TodayForm > 2)

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "platform/Folders.h"
 
 #include <QString>
-
-// The tables that the rest of the program reads, filled at start.
-void FillToolTables(AppState& state);
-void FillSoundDefaults(SoundEventTable& table);
 
 // The program folders. On Linux the Windows and system folders are the program folder;
 // memory files go to the program folder, or to the per-user data folder where the program

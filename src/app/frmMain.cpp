@@ -390,8 +390,6 @@ bool frmMain::load()
         if (!FileSystem::isPresent(state_.folders.SystemDir + QString::fromUtf16(kTabControlFile)))
             ui.message(MissingTabControlMessage(state_.folders.SystemDir), MsgIcon::Information);
         platform_.dialog.HelpFile = state_.folders.AppDir + QString::fromUtf16(kHelpFile);
-        FillToolTables(state_);
-        FillSoundDefaults(state_.soundEvents);
     });
     r.step([&] {
         const WindowPlace place = LoadSettings(platform_.settings, state_, Twips::screenSize(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/FrameLayout.h"
 #include "app/Platform.h"
 #include "settings/Settings.h"

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/Environment.h"
 #include "app/Platform.h"
 #include "app/SignalBridge.h"

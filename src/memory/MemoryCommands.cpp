@@ -1,6 +1,6 @@
 #include "memory/MemoryCommands.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "memory/MemoryViewer.h"
 #include "memory/TextPane.h"
 #include "platform/ClipboardService.h"

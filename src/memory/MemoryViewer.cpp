@@ -1,6 +1,6 @@
 #include "memory/MemoryViewer.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "memory/CaretPosition.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"

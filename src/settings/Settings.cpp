@@ -1,9 +1,9 @@
 #include "settings/Settings.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "platform/SettingsStore.h"
 #include "settings/NumberText.h"
-#include "sound/PathStyle.h"
+#include "platform/PathStyle.h"
 
 #include <QStringList>
 #include <charconv>
@@ -100,6 +100,38 @@ QString PlaceText(double twips)
     if (r.ec != std::errc())
         return QStringLiteral("0");
     return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString ToolbarOrderText(const ToolbarOrder& order)
+{
+    QStringList parts;
+    for (const int16_t e : order) {
+        parts << QString::number(e);
+        if (e == kOrderEnd)
+            break;
+    }
+    return parts.join(u',');
+}
+
+void WriteToolbarOrder(SettingsStore& store, const ToolbarOrder& order)
+{
+    write(store, kSectionSettei, "ToolBar", ToolbarOrderText(order));
+}
+
+void WriteSoundFiles(SettingsStore& store, const SoundEventTable& events)
+{
+    for (const SoundEvent& row : events)
+        store.WriteSetting(S(kSectionSounds), row.key, row.file);
+}
+
+void WriteOptions(SettingsStore& store, const Options& o)
+{
+    const std::pair<const char*, int16_t> keys[] = {
+        {"SecondStart", o.SecondStart}, {"TitleLogo", o.TitleLogo}, {"BotanVis", o.BotanVis}, {"Cyaret", o.Cyaret},
+        {"WavPro", o.WavPro},           {"PosMemory", o.PosMemory}, {"Pastrel", o.Pastrel},
+    };
+    for (const auto& [key, value] : keys)
+        write(store, kSectionSettei, key, QString::number(value));
 }
 
 void ParseToolbarOrder(const QString& text, ToolbarOrder& order)

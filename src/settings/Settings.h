@@ -1,7 +1,9 @@
 #pragma once
 
-#include "settings/FontSpec.h"
-#include "toolbar/ToolbarOrder.h"
+#include "core/FontSpec.h"
+#include "core/Options.h"
+#include "core/SoundEventTable.h"
+#include "core/ToolbarOrder.h"
 
 #include <QSizeF>
 #include <QString>
@@ -48,12 +50,24 @@ void SaveSettings(SettingsStore& store, const AppState& state, const WindowPlace
 // that no piece reaches keep their value. A piece too large for an entry makes the default
 // text stand for the whole key.
 void ParseToolbarOrder(const QString& text, ToolbarOrder& order);
-// Its stored form is ToolbarOrderText (toolbar/ToolbarOrder.h).
+// The ToolBar text: the entries up to and including the first 99, joined by commas ("99" for
+// an empty toolbar; all 61 entries when no 99 comes).
+QString ToolbarOrderText(const ToolbarOrder& order);
 
 // Value forms of the writers.
 QString FlagText(bool on);
 // Decimal text of the single-precision value, no blanks and no exponent ("1500", "-150.5").
 QString PlaceText(double twips);
+
+// The writers of the dialogs' OK buttons. Each writes its keys in their fixed order and
+// stops at the first failing write (the store throws).
+// ToolBar in section Settei.
+void WriteToolbarOrder(SettingsStore& store, const ToolbarOrder& order);
+// The four sound files in row order, in section Sounds, as held (lower case, or "not").
+void WriteSoundFiles(SettingsStore& store, const SoundEventTable& events);
+// The seven options in the order SecondStart, TitleLogo, BotanVis, Cyaret, WavPro, PosMemory,
+// Pastrel, each as its decimal value.
+void WriteOptions(SettingsStore& store, const Options& options);
 
 enum class FontRole { Display, Print };
 // Reads one font record over the defaults in font (only the keys that pass their checks).

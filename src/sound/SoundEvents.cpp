@@ -1,8 +1,8 @@
 #include "sound/SoundEvents.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "platform/SoundPlayer.h"
-#include "sound/PathStyle.h"
+#include "platform/PathStyle.h"
 
 void PlaySoundFile(SoundPlayer& player, const Folders& folders, const QString& name, bool wait)
 {

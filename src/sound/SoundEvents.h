@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/SoundEventTable.h"
+#include "core/SoundEventTable.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "toolbar/ToolbarMachine.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "toolbar/ToolbarHost.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolbar/ToolbarOrder.h"
+#include "core/ToolbarOrder.h"
 
 #include <QList>
 #include <QString>

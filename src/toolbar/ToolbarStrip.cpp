@@ -1,6 +1,6 @@
 #include "toolbar/ToolbarStrip.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "platform/Twips.h"
 #include "toolbar/ToolbarArt.h"
 #include "toolbar/ToolbarHost.h"

@@ -1,10 +1,11 @@
 #include "toolbar/frmToolBarS.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "platform/SettingsStore.h"
 #include "platform/SkipReport.h"
 #include "platform/Twips.h"
 #include "platform/Ui.h"
+#include "settings/Settings.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -184,7 +185,7 @@ void frmToolBarS::okClicked()
     SkipReport report(ui_);
     report.step([&] { state_.toolbarOrder = editor_.order(); });
     report.step([&] {
-        settings_.WriteSetting(QStringLiteral("Settei"), QStringLiteral("ToolBar"), ToolbarOrderText(state_.toolbarOrder));
+        WriteToolbarOrder(settings_, state_.toolbarOrder);
     });
     report.step([&] {
         if (relayoutToolbar_)

@@ -2,7 +2,7 @@
 #include "RecordingUi.h"
 #include "WmfBuilder.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "memory/MemoryCommands.h"
 #include "memory/MemoryViewer.h"
 #include "memory/PicturePane.h"

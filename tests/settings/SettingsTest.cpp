@@ -2,7 +2,7 @@
 #include "settings/NumberText.h"
 
 #include "MemorySettingsStore.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -421,3 +421,53 @@ TEST(SettingsValueForms, FontRecordRoundTrips)
     EXPECT_EQ(s.printFont, print);
 }
 } // namespace
+
+// What each dialog's OK writes: its keys in their fixed order, and what LoadSettings reads back.
+TEST(SettingsWriters, KeysInOrderAndReadBack)
+{
+    MemorySettingsStore store;
+    AppState written = freshState();
+    written.toolbarOrder.fill(kOrderEnd);
+    for (int i = 0; i < 4; ++i)
+        written.toolbarOrder[i] = int16_t(std::array{3, 98, 12, 0}[i]);
+    written.soundEvents[kProgStart].file = Q(u"/home/u/ﾁｬｲﾑ.wav");
+    written.soundEvents[kPrintEnd].file = Q(u"not");
+    written.options = Options{1, 0, 1, 1, 0, 1, 1};
+
+    WriteToolbarOrder(store, written.toolbarOrder);
+    WriteSoundFiles(store, written.soundEvents);
+    WriteOptions(store, written.options);
+    EXPECT_EQ(store.writes, (QStringList{
+                                Q(u"Settei/ToolBar=3,98,12,0,99"),
+                                Q(u"Sounds/ProgStart=/home/u/ﾁｬｲﾑ.wav"),
+                                Q(u"Sounds/ProgEnd=not"),
+                                Q(u"Sounds/PrintStop=media/chord.wav"),
+                                Q(u"Sounds/PrintEnd=not"),
+                                Q(u"Settei/SecondStart=1"),
+                                Q(u"Settei/TitleLogo=0"),
+                                Q(u"Settei/BotanVis=1"),
+                                Q(u"Settei/Cyaret=1"),
+                                Q(u"Settei/WavPro=0"),
+                                Q(u"Settei/PosMemory=1"),
+                                Q(u"Settei/Pastrel=1"),
+                            }));
+
+    AppState read = freshState();
+    LoadSettings(store, read, kScreen, kWindowFontSize);
+    // Entries past the end mark are not stored.
+    EXPECT_TRUE(std::equal(written.toolbarOrder.begin(), written.toolbarOrder.begin() + 5, read.toolbarOrder.begin()));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(read.soundEvents[i].file, written.soundEvents[i].file) << i;
+    Options expected = written.options;
+    expected.SecondStart = 0; // read by the caller, not by LoadSettings
+    EXPECT_EQ(read.options, expected);
+    EXPECT_EQ(ReadSecondStart(store), 1);
+}
+
+TEST(SettingsWriters, StopAtTheFirstFailingWrite)
+{
+    MemorySettingsStore store;
+    store.readOnly = true;
+    EXPECT_THROW(WriteOptions(store, Options{}), PlatformError);
+    EXPECT_TRUE(store.writes.isEmpty());
+}

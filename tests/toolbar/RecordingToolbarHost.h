@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "toolbar/ToolbarHost.h"
 
 #include <QSet>

@@ -13,7 +13,6 @@ struct LayoutFixture {
     ToolbarMachine machine{state, host};
     LayoutFixture()
     {
-        fillToolTables(state);
         host.showCurrentFormat = [this](int f) { machine.showCurrentFormat(f); };
     }
     const ButtonLook& b(int i) const { return machine.look().buttons[i]; }

@@ -29,7 +29,6 @@ struct MachineFixture {
     ToolbarMachine machine{state, host};
     MachineFixture()
     {
-        fillToolTables(state);
         host.showCurrentFormat = [this](int f) { machine.showCurrentFormat(f); };
         host.hideNameLabel = [this] { machine.hideNameLabel(); };
         machine.measureNameLabel = [](const QString& t) { return 90.0 * t.size(); };

@@ -11,7 +11,6 @@ AppState& tables()
 {
     static AppState s = [] {
         AppState a;
-        fillToolTables(a);
         return a;
     }();
     return s;

@@ -47,7 +47,6 @@ int main(int argc, char** argv)
     QList<QImage> shots;
     for (const Step& st : steps) {
         auto sc = std::make_unique<Scene>();
-        fillToolTables(sc->state);
         sc->state.toolbarOrder = orderFrom(QStringLiteral("0,1,2,98,3,4,5,6,7,8,9,10,11,98,12,13,14,15,98,16,17,18,19,20,99"));
         sc->host = std::make_unique<RecordingToolbarHost>(sc->state);
         sc->host->clipboardFormats = {1, 2, 3};

@@ -16,7 +16,6 @@ class StripFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fillToolTables(state);
         state.toolbarOrder = orderFrom(QStringLiteral("0,1,2,98,3,4,5,6,7,8,9,10,11,98,12,13,14,15,16,17,18,19,20,99"));
         host.clipboardFormats = {1, 2, 3};
         strip = std::make_unique<ToolbarStrip>(state, host);
@@ -128,7 +127,6 @@ TEST_F(StripFixture, RightPressWhileLeftHeldCopiesOnce)
 TEST(StripInWindow, MovesAndReleaseOffTheStripStillReachThePressedButton)
 {
     AppState state;
-    fillToolTables(state);
     state.toolbarOrder = orderFrom(QStringLiteral("0,1,2,98,3,4,5,99"));
     RecordingToolbarHost host(state);
     QWidget window;

@@ -23,7 +23,6 @@ class DialogFixture : public ::testing::Test {
 public:
     void SetUp() override
     {
-        fillToolTables(state);
         state.toolbarOrder = orderFrom(kDefault);
         open();
     }
@@ -221,7 +220,6 @@ TEST_F(DialogFixture, FailedSaveIsReportedAndTheToolbarStillFollows)
 TEST(ToolbarSettingsDialog, HidingEverythingGivesAnEmptyToolbarThatStaysHiddenWhenSwitchedOff)
 {
     AppState state;
-    fillToolTables(state);
     state.toolbarOrder = orderFrom(kDefault);
     state.ToolbarSwitch = false;
     MemorySettingsStore store;
@@ -271,7 +269,6 @@ TEST(ToolbarSettingsDialog, ScalesWithItsFontAndCentresOnTheScreen)
         font.setPointSizeF(c.points);
         QApplication::setFont(font);
         AppState state;
-        fillToolTables(state);
         state.toolbarOrder = orderFrom(kDefault);
         MemorySettingsStore store;
         RecordingUi ui;

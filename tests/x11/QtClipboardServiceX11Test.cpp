@@ -5,7 +5,7 @@
 
 #include "RecordingUi.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "memory/MemoryCommands.h"
 #include "memory/MemoryFiles.h"
 #include "memory/MemoryViewer.h"

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/FontSpec.h"
+#include "core/Options.h"
+#include "core/SoundEventTable.h"
+#include "core/ToolTables.h"
+#include "core/ToolbarOrder.h"
 #include "memory/MemoryBank.h"
 #include "platform/Folders.h"
-#include "settings/FontSpec.h"
-#include "settings/Options.h"
-#include "sound/SoundEventTable.h"
-#include "toolbar/ToolbarOrder.h"
 
 #include <QString>
 #include <array>
@@ -24,9 +25,9 @@ struct AppState {
     FontSpec displayFont;
     FontSpec printFont;
     ToolbarOrder toolbarOrder{};
-    SoundEventTable soundEvents;
-    std::array<QString, kItemCount> ToolNames;
-    std::array<QString, kItemCount> ToolHints;
+    SoundEventTable soundEvents = DefaultSoundEvents();
+    ToolTexts ToolNames = DefaultToolNames();
+    ToolTexts ToolHints = DefaultToolHints();
     Folders folders;
 
     ClipFormat currentFormat() const { return static_cast<ClipFormat>(TodayForm); }

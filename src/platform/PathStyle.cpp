@@ -1,4 +1,4 @@
-#include "sound/PathStyle.h"
+#include "platform/PathStyle.h"
 
 const PathStyle& PathStyle::windows()
 {

@@ -12,3 +12,6 @@ struct SoundEvent {
 enum SoundEventIndex : int { kProgStart = 0, kProgEnd = 1, kPrintStop = 2, kPrintEnd = 3 };
 
 using SoundEventTable = std::array<SoundEvent, 4>;
+
+// The four events with their names, default files and keys.
+SoundEventTable DefaultSoundEvents();
