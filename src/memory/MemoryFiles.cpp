@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -82,9 +83,9 @@ void checkBmp(const QByteArray& d)
     }
 }
 
-Picture readPicture(const QString& path, ClipFormat format)
+Picture readPicture(const QString& path, ClipFormat format, MemoryBank::Stamp* stamp = nullptr)
 {
-    const QByteArray bytes = FileSystem::readAll(path);
+    const QByteArray bytes = FileSystem::readAll(path, stamp);
     try {
         return format == kBitmap ? BitmapFromFileBytes(bytes) : MetafileFromFileBytes(bytes);
     } catch (const PlatformError& e) {
@@ -92,10 +93,19 @@ Picture readPicture(const QString& path, ClipFormat format)
     }
 }
 
-void removeIfPresent(const QString& path)
+QString readText(const QString& path, MemoryBank::Stamp* stamp = nullptr)
 {
-    if (FileSystem::isPresent(path))
-        FileSystem::removeFile(path);
+    // The bytes go as soon as they are decoded: only they and the text are held at once.
+    return TextFromFileBytes(FileSystem::readAll(path, stamp));
+}
+
+// A memory unchanged since it was loaded keeps its file as it is: bytes the code page cannot
+// take come back as they were, and an exit with many full memories writes nothing. A file that
+// another copy of the program has rewritten meanwhile gets ours, as any other file would.
+bool keepsItsFile(const MemoryBank& bank, ClipFormat f, int n, const QString& path)
+{
+    const MemoryBank::Stamp& stamp = bank.loadedFrom(f, n);
+    return stamp && FileSystem::stampOf(path) == stamp;
 }
 
 void writePicture(const QString& path, const Picture& picture)
@@ -124,9 +134,20 @@ QByteArray TextFileBytes(const QString& text)
 QString TextFromFileBytes(const QByteArray& bytes)
 {
     // Only the line break that the writer adds goes; a lone CR or LF in the text stays.
-    if (bytes.endsWith(kCrLf))
-        return QString::fromLocal8Bit(bytes.constData(), bytes.size() - 2);
-    return QString::fromLocal8Bit(bytes);
+    QByteArrayView in(bytes);
+    if (in.endsWith(kCrLf))
+        in.chop(2);
+    // Decoded straight into one text of the largest size it can take, so that a large file
+    // costs its bytes and its text and nothing more. Stateless: a sequence cut at the end of
+    // the file becomes a replacement character, as every other invalid byte does.
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    QString text(decoder.requiredSpace(in.size()), Qt::Uninitialized);
+    const QChar* end = decoder.appendToBuffer(text.data(), in);
+    text.truncate(end - text.constData());
+    // Multi-byte text leaves much of the room unused; giving it back shrinks in place.
+    if (text.capacity() - text.size() > text.size() / 8)
+        text.squeeze();
+    return text;
 }
 
 QByteArray PictureFileBytes(const Picture& picture)
@@ -169,7 +190,7 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
         report.step([&] {
             const QString path = pathOf(dir, kText, 0);
             if (FileSystem::isPresent(path))
-                clipboard.ClipboardSetText(TextFromFileBytes(FileSystem::readAll(path)));
+                clipboard.ClipboardSetText(readText(path));
         });
         for (ClipFormat f : {kBitmap, kMetafile}) {
             report.step([&] {
@@ -182,16 +203,22 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
     for (int n = 1; n <= MemoryBank::kCount; ++n) {
         report.step([&] {
             const QString path = pathOf(dir, kText, n);
-            if (FileSystem::isPresent(path))
-                bank.setText(n, TextFromFileBytes(FileSystem::readAll(path)));
+            if (FileSystem::isPresent(path)) {
+                MemoryBank::Stamp stamp;
+                bank.setText(n, readText(path, &stamp));
+                bank.setLoadedFrom(kText, n, stamp);
+            }
         });
     }
     for (ClipFormat f : {kBitmap, kMetafile}) {
         for (int n = 1; n <= MemoryBank::kCount; ++n) {
             report.step([&] {
                 const QString path = pathOf(dir, f, n);
-                if (FileSystem::isPresent(path))
-                    bank.setPicture(f, n, readPicture(path, f));
+                if (FileSystem::isPresent(path)) {
+                    MemoryBank::Stamp stamp;
+                    bank.setPicture(f, n, readPicture(path, f, &stamp));
+                    bank.setLoadedFrom(f, n, stamp);
+                }
             });
         }
     }
@@ -213,7 +240,7 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             if (!text.isEmpty() && !clipboard.ClipboardTextIsSecret())
                 FileSystem::writeAtomic(path, TextFileBytes(text));
             else
-                removeIfPresent(path);
+                FileSystem::removeFile(path);
         });
         for (ClipFormat f : {kBitmap, kMetafile}) {
             report.step([&] {
@@ -221,27 +248,27 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
                 if (clipboard.ClipboardHasFormat(f + 1))
                     writePicture(path, clipboard.ClipboardGetPicture(f + 1));
                 else
-                    removeIfPresent(path);
+                    FileSystem::removeFile(path);
             });
         }
     }
     for (int n = 1; n <= MemoryBank::kCount; ++n) {
         report.step([&] {
             const QString path = pathOf(dir, kText, n);
-            if (!bank.text(n).isEmpty())
+            if (bank.text(n).isEmpty())
+                FileSystem::removeFile(path);
+            else if (!keepsItsFile(bank, kText, n, path))
                 FileSystem::writeAtomic(path, TextFileBytes(bank.text(n)));
-            else
-                removeIfPresent(path);
         });
     }
     for (ClipFormat f : {kBitmap, kMetafile}) {
         for (int n = 1; n <= MemoryBank::kCount; ++n) {
             report.step([&] {
                 const QString path = pathOf(dir, f, n);
-                if (!bank.isEmpty(f, n))
+                if (bank.isEmpty(f, n))
+                    FileSystem::removeFile(path);
+                else if (!keepsItsFile(bank, f, n, path))
                     writePicture(path, bank.picture(f, n));
-                else
-                    removeIfPresent(path);
             });
         }
     }

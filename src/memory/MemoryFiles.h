@@ -19,13 +19,16 @@ class SkipReport;
 QString MemoryFileName(ClipFormat format, int n);
 
 // Reads the files into the (empty) bank; with the option, clears the clipboard and puts the
-// clipboard files back onto it.
+// clipboard files back onto it. Only ordinary files are read: a link, FIFO, device or folder
+// of a memory file's name counts as no file.
 void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, MemoryBank& bank,
                      SkipReport& report);
 
 // Writes every non-empty memory to its file and deletes the files of empty ones; with the
 // option the same for the clipboard's content. Text that its owner marks secret is not stored.
-// Every file is replaced atomically, so a failed write leaves the former file whole.
+// A memory unchanged since it was loaded keeps its file byte for byte. Every file is replaced
+// atomically, so a failed write leaves the former file whole; a link in a file's place is
+// replaced or removed as a link, and a folder, FIFO or device there is left alone and reported.
 void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, const MemoryBank& bank,
                      SkipReport& report);
 

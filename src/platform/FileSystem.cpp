@@ -1,56 +1,247 @@
 #include "platform/FileSystem.h"
 
 #include "platform/PlatformError.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace FileSystem {
+namespace {
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void fail(const QString& whatFailed, int err) { throw PlatformError(SystemError::message(whatFailed, err)); }
+
+QString cannotOpen(const QString& path) { return QStringLiteral(u"ファイル「%1」を開けません").arg(path); }
+QString cannotRead(const QString& path) { return QStringLiteral(u"ファイル「%1」を読み込めません").arg(path); }
+QString cannotWrite(const QString& path) { return QStringLiteral(u"ファイル「%1」に書き込めません").arg(path); }
+QString cannotRemove(const QString& path) { return QStringLiteral(u"ファイル「%1」を削除できません").arg(path); }
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral(u"フォルダ");
+    if (S_ISFIFO(mode))
+        return QStringLiteral(u"名前付きパイプ");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral(u"デバイス");
+    if (S_ISSOCK(mode))
+        return QStringLiteral(u"ソケット");
+    if (S_ISLNK(mode))
+        return QStringLiteral(u"シンボリックリンク");
+    return QStringLiteral(u"特殊なファイル");
+}
+
+// "「path」はファイルではなくフォルダのため、書き込みませんでした。"
+[[noreturn]] void notAFile(const QString& path, mode_t mode, const char16_t* notDone)
+{
+    throw PlatformError(QStringLiteral(u"「%1」はファイルではなく%2のため、%3。").arg(path, kindOf(mode), QString::fromUtf16(notDone)));
+}
+
+FileStamp stampFrom(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    // Only setting it reads it; this changes it for the whole process for a moment.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads what is there up to size bytes; 0 at the end of the file.
+qsizetype readSome(int fd, char* into, qsizetype size, const QString& path)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size_t(std::min<qsizetype>(size, qsizetype(1) << 30)));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            fail(cannotRead(path), errno);
+    }
+}
+
+// Writes all of data; the first error's number, or 0.
+int writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, qsizetype(1) << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO; // no progress and no reason given
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+} // namespace
 
 bool isPresent(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && !info.isHidden();
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) != 0)
+        return false;
+    return S_ISREG(st.st_mode) && !QFileInfo(path).fileName().startsWith(u'.');
 }
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
-QByteArray readAll(const QString& path)
+std::optional<FileStamp> stampOf(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral(u"ファイル「%1」を開けません。(%2)").arg(path, f.errorString()));
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral(u"ファイル「%1」を読み込めません。(%2)").arg(path, f.errorString()));
+    struct stat st;
+    if (::lstat(native(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampFrom(st);
+}
+
+QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp)
+{
+    // No following of a link, and no waiting for a writer should a FIFO have been put there.
+    const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        fail(cannotOpen(path), errno);
+    struct stat before;
+    if (::fstat(fd.get(), &before) != 0)
+        fail(cannotRead(path), errno);
+    if (!S_ISREG(before.st_mode))
+        notAFile(path, before.st_mode, u"読み込みませんでした");
+
+    // One buffer of the file's size: a growing buffer would need twice the memory for a
+    // large memory.
+    QByteArray data(qsizetype(before.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == data.size()) {
+            // Anything past the size at opening was added since.
+            char more[65536];
+            const qsizetype n = readSome(fd.get(), more, sizeof more, path);
+            if (n == 0)
+                break;
+            data.append(more, n);
+            got += n;
+            continue;
+        }
+        const qsizetype n = readSome(fd.get(), data.data() + got, data.size() - got, path);
+        if (n == 0) {
+            data.truncate(got);
+            break;
+        }
+        got += n;
+    }
+
+    if (stamp) {
+        struct stat after;
+        const bool same = ::fstat(fd.get(), &after) == 0 && stampFrom(after) == stampFrom(before);
+        *stamp = same ? std::optional(stampFrom(after)) : std::nullopt;
+    }
     return data;
 }
 
 void writeAtomic(const QString& path, const QByteArray& data)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw PlatformError(QStringLiteral(u"ファイル「%1」に書き込めません。(%2)").arg(path, f.errorString()));
-    if (f.write(data) != data.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        throw PlatformError(QStringLiteral(u"ファイル「%1」に書き込めません。(%2)").arg(path, why));
+    const QByteArray target = native(path);
+    struct stat former;
+    bool replacing = false; // an ordinary file, whose permissions the new one keeps
+    if (::lstat(target.constData(), &former) == 0) {
+        replacing = S_ISREG(former.st_mode);
+        // A link is replaced by the new file, never written through; anything else is left alone.
+        if (!replacing && !S_ISLNK(former.st_mode))
+            notAFile(path, former.st_mode, u"書き込みませんでした");
+        // The rename would replace a read-only file as well; its owner made it so to keep it.
+        if (replacing && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            fail(cannotWrite(path), errno);
+    } else if (errno != ENOENT) {
+        fail(cannotWrite(path), errno);
     }
-    if (!f.commit())
-        throw PlatformError(QStringLiteral(u"ファイル「%1」に書き込めません。(%2)").arg(path, f.errorString()));
+
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    // Hidden, so that a copy killed before the rename leaves nothing that looks like a memory.
+    QByteArray temp = native(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600 until it is complete
+    if (fd < 0)
+        fail(cannotWrite(path), errno);
+
+    int err = writeAll(fd, data);
+    const mode_t mode = replacing ? (former.st_mode & 0777) : (0666 & ~currentUmask());
+    if (!err && ::fchmod(fd, mode) != 0)
+        err = errno;
+    if (!err && ::fsync(fd) != 0)
+        err = errno;
+    // Some file systems report a failed write only here.
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    if (!err && ::rename(temp.constData(), target.constData()) != 0)
+        err = errno;
+    if (err) {
+        ::unlink(temp.constData());
+        fail(cannotWrite(path), err);
+    }
+
+    // The rename itself reaches the disk with the folder.
+    const Descriptor dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP))
+        fail(QStringLiteral(u"ファイル「%1」を書き込みましたが、ディスクへの記録を確かめられません").arg(path), errno);
 }
 
 void removeFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return;
-    QFile f(path);
-    if (!f.remove())
-        throw PlatformError(QStringLiteral(u"ファイル「%1」を削除できません。(%2)").arg(path, f.errorString()));
+    const QByteArray name = native(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;
+        fail(cannotRemove(path), errno);
+    }
+    // A link goes as a link; its target is not touched.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        notAFile(path, st.st_mode, u"削除しませんでした");
+    if (::unlink(name.constData()) != 0 && errno != ENOENT)
+        fail(cannotRemove(path), errno);
 }
 
 bool isWritableDir(const QString& dir)

@@ -4,15 +4,39 @@
 #include <QString>
 #include <QStringList>
 
-// Files and folders. Failures throw PlatformError with a text for the user.
+#include <optional>
+
+// Files and folders. Failures throw PlatformError with a text for the user that names the file
+// and the cause.
+//
+// Memory files are never read or written through a symbolic link: a link in their place may
+// point anywhere (a system file when run as root), so it counts as no file for reading, is
+// replaced by an ordinary file when written and is removed as a link. Folders, FIFOs and
+// devices in a file's place are never opened, replaced or removed.
 namespace FileSystem {
-// A plain file: exists, is a regular file, not hidden (no leading dot).
+// What identifies one version of a file: a rewrite by anyone changes it.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// An ordinary file (not a link, folder, FIFO or device) whose name does not begin with a dot.
 bool isPresent(const QString& path);
 bool exists(const QString& path);
-QByteArray readAll(const QString& path);
-// Replaces the file atomically: a failed write leaves the former file whole.
+// The stamp of the ordinary file at path itself (links not followed); none for anything else.
+std::optional<FileStamp> stampOf(const QString& path);
+// The bytes of an ordinary file; a link, FIFO, device or folder is refused without waiting.
+// stamp, when given, receives the stamp of what was read, or none if the file changed while
+// it was being read.
+QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp = nullptr);
+// Replaces the file atomically: on any failure the former file stays whole and no temporary
+// file is left. A link in the file's place is replaced by the file, never written through.
+// The file keeps the former file's permissions.
 void writeAtomic(const QString& path, const QByteArray& data);
-// Removes the file if it is there; a missing file is no failure.
+// Removes the file if it is there; a missing file is no failure. A link is removed as a link.
 void removeFile(const QString& path);
 // True when files can be created in the folder.
 bool isWritableDir(const QString& dir);

@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <csignal>
+#include <iostream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 QStringList filesIn(const QString& dir)
@@ -98,18 +103,214 @@ TEST_F(MemoryFilesTest, AllFormatsRoundTripAndEmptyMemoriesLoseTheirFiles)
     EXPECT_FALSE(report.hasPending());
 }
 
-TEST_F(MemoryFilesTest, OnlyPlainVisibleFilesArePresent)
+TEST_F(MemoryFilesTest, HiddenFilesAreNoMemoryFiles)
 {
     putBytes(path(".pttxt1.dat"), "hidden\r\n");
-    QDir(dir.path()).mkdir("pttxt2.dat");
-    QFile::link(path("pttxt2.dat"), path("pttxt3.dat")); // a link to a folder
-    const MemoryBank bank = load();
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_TRUE(bank.text(n).isEmpty());
+    EXPECT_TRUE(load().text(1).isEmpty());
     save(MemoryBank());
-    // A folder of that name is no memory file and is left alone.
-    EXPECT_TRUE(QFileInfo(path("pttxt2.dat")).isDir());
+    EXPECT_EQ(bytesOf(path(".pttxt1.dat")), "hidden\r\n");
     EXPECT_FALSE(report.hasPending());
+}
+
+// Something other than an ordinary file in a memory file's place. A link may point anywhere
+// (a system file, for root): it is never read, and at exit it is replaced by an ordinary file,
+// or removed as a link for an empty memory. A FIFO, device or folder is never opened, replaced
+// or removed, and the exit says so.
+TEST(MemoryFilesInPlace, LinksFifosDevicesAndFoldersAreNeitherReadNorWrittenThrough)
+{
+    struct Entry {
+        const char* what;
+        bool link;
+        // Makes the entry at `at`; false where the system does not allow it.
+        bool (*make)(const QString& at, const QString& outside);
+    };
+    const Entry entries[] = {
+        {"a link to a file elsewhere", true, [](const QString& at, const QString& o) { return QFile::link(o + "/notes.txt", at); }},
+        {"a link to /dev/null", true, [](const QString& at, const QString&) { return QFile::link("/dev/null", at); }},
+        {"a dangling link", true, [](const QString& at, const QString& o) { return QFile::link(o + "/gone", at); }},
+        {"a link to a folder", true, [](const QString& at, const QString& o) { return QFile::link(o + "/folder", at); }},
+        {"a FIFO", false, [](const QString& at, const QString&) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"a device", false, [](const QString& at, const QString&) {
+             return ::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; // as /dev/null
+         }},
+        {"a folder with a file in it", false, [](const QString& at, const QString&) {
+             putBytes(at + "/inside.txt", "inside\r\n");
+             return QFileInfo(at).isDir();
+         }},
+    };
+    const struct {
+        const char* name;
+        ClipFormat format;
+        int n; // 0: the clipboard's text file, with the option on
+    } places[] = {{"pttxt1.dat", kText, 1}, {"ptbmp1.bmp", kBitmap, 1}, {"ptwmf1.wmf", kMetafile, 1}, {"pttxt0.dat", kText, 0}};
+
+    for (const Entry& e : entries) {
+        for (const auto& slot : places) {
+            for (const bool full : {true, false}) {
+                const std::string what = std::string(e.what) + " as " + slot.name + (full ? ", memory full" : ", memory empty");
+                QTemporaryDir dir, outside;
+                const QString at = dir.filePath(QLatin1String(slot.name));
+                putBytes(outside.filePath("notes.txt"), "secret notes\r\n");
+                QFile::setPermissions(outside.filePath("notes.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                QDir(outside.path()).mkdir("folder");
+                if (!e.make(at, outside.path())) {
+                    std::cout << "skipped, not allowed here: " << what << '\n';
+                    continue;
+                }
+                struct stat entryBefore;
+                ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &entryBefore), 0) << what;
+
+                RecordingUi ui;
+                SkipReport report(ui);
+                FakeClipboard clip;
+                clip.text = QStringLiteral("before");
+                MemoryBank bank;
+                LoadMemoryFiles(dir.path(), true, clip, bank, report);
+                if (slot.n == 0)
+                    EXPECT_FALSE(clip.text.has_value()) << what << ": read";
+                else
+                    EXPECT_TRUE(bank.isEmpty(slot.format, slot.n)) << what << ": read";
+                EXPECT_FALSE(report.hasPending()) << what;
+
+                QByteArray written;
+                if (full) {
+                    if (slot.n == 0) {
+                        clip.text = QStringLiteral("new clipboard text");
+                        written = TextFileBytes(*clip.text);
+                    } else if (slot.format == kText) {
+                        bank.setText(slot.n, QStringLiteral("new text"));
+                        written = TextFileBytes(bank.text(slot.n));
+                    } else {
+                        bank.setPicture(slot.format, slot.n, slot.format == kBitmap ? fixtures::bitmap(6, 5) : fixtures::wmf(8));
+                        written = PictureFileBytes(bank.picture(slot.format, slot.n));
+                    }
+                }
+                SaveMemoryFiles(dir.path(), true, clip, bank, report);
+                report.report();
+
+                struct stat entryAfter;
+                const bool there = ::lstat(QFile::encodeName(at).constData(), &entryAfter) == 0;
+                if (e.link) {
+                    EXPECT_TRUE(ui.messages.isEmpty()) << what;
+                    if (full) {
+                        EXPECT_TRUE(there && S_ISREG(entryAfter.st_mode)) << what << ": the link should be an ordinary file now";
+                        EXPECT_EQ(bytesOf(at), written) << what;
+                    } else {
+                        EXPECT_FALSE(there) << what << ": the link of an empty memory should be gone";
+                    }
+                } else {
+                    EXPECT_TRUE(there && (entryAfter.st_mode & S_IFMT) == (entryBefore.st_mode & S_IFMT)
+                                && entryAfter.st_ino == entryBefore.st_ino)
+                        << what << ": replaced or removed";
+                    ASSERT_EQ(ui.messages.size(), 1) << what;
+                    EXPECT_TRUE(ui.messages[0].text.contains(at)) << what << ": " << ui.messages[0].text.toStdString();
+                    if (S_ISDIR(entryBefore.st_mode)) {
+                        EXPECT_EQ(bytesOf(at + "/inside.txt"), "inside\r\n") << what;
+                    }
+                }
+                // Nothing went through a link.
+                EXPECT_EQ(bytesOf(outside.filePath("notes.txt")), "secret notes\r\n") << what;
+                EXPECT_EQ(QFileInfo(outside.filePath("notes.txt")).permissions() & 0x0777, QFileDevice::Permissions(0x0600)) << what;
+                EXPECT_FALSE(QFileInfo::exists(outside.filePath("gone"))) << what;
+                EXPECT_TRUE(QDir(outside.filePath("folder")).isEmpty()) << what;
+                struct stat devNull;
+                EXPECT_TRUE(::stat("/dev/null", &devNull) == 0 && S_ISCHR(devNull.st_mode)) << what;
+            }
+        }
+    }
+}
+
+// Bytes that are no text in the code page come back from a load as replacement characters,
+// which would be written back as other bytes; a bitmap another program wrote would come back
+// in our own form. A memory nobody changed keeps its file as it is, untouched.
+TEST_F(MemoryFilesTest, AnUnchangedMemoryKeepsItsFileByteForByte)
+{
+    QByteArray invalid(1 << 20, Qt::Uninitialized);
+    QRandomGenerator rng(8);
+    for (char& c : invalid)
+        c = char(rng.bounded(256));
+    invalid[0] = char(0xFF); // never in UTF-8
+    invalid.append("\xE6\x97", 2); // a character cut short at the end
+    putBytes(path("pttxt3.dat"), invalid);
+    // Trailing bytes that our own writer would not write.
+    const QByteArray foreignBitmap = PictureFileBytes(fixtures::bitmap(20, 10)) + "written by another program";
+    putBytes(path("ptbmp2.bmp"), foreignBitmap);
+    putBytes(path("ptwmf4.wmf"), fixtures::wmfBytes(30));
+    struct stat before[3];
+    const char* names[] = {"pttxt3.dat", "ptbmp2.bmp", "ptwmf4.wmf"};
+    for (int i = 0; i < 3; ++i)
+        ::stat(QFile::encodeName(path(names[i])).constData(), &before[i]);
+
+    const MemoryBank bank = load();
+    ASSERT_FALSE(bank.text(3).isEmpty());
+    ASSERT_FALSE(bank.bitmap(2).isEmpty());
+    ASSERT_NE(TextFileBytes(bank.text(3)), invalid) << "the fixture would not show the fault";
+    ASSERT_NE(PictureFileBytes(bank.bitmap(2)), foreignBitmap) << "the fixture would not show the fault";
+    save(bank);
+
+    EXPECT_FALSE(report.hasPending());
+    EXPECT_TRUE(bytesOf(path("pttxt3.dat")) == invalid);
+    EXPECT_TRUE(bytesOf(path("ptbmp2.bmp")) == foreignBitmap);
+    EXPECT_EQ(bytesOf(path("ptwmf4.wmf")), fixtures::wmfBytes(30));
+    // Not even rewritten with the same bytes.
+    for (int i = 0; i < 3; ++i) {
+        struct stat after;
+        ::stat(QFile::encodeName(path(names[i])).constData(), &after);
+        EXPECT_EQ(after.st_ino, before[i].st_ino) << names[i];
+    }
+}
+
+TEST_F(MemoryFilesTest, AChangedMemoryOrAFileRewrittenMeanwhileIsWrittenAtExit)
+{
+    const QByteArray invalid = "\xFF\xFE not text \x80\r\n";
+    const QByteArray foreignBitmap = PictureFileBytes(fixtures::bitmap(20, 10)) + "written by another program";
+    const struct {
+        const char* what;
+        void (*change)(MemoryBank& bank, const QString& dir);
+        QByteArray (*expectText)(const MemoryBank& bank); // pttxt3.dat afterwards; empty: gone
+        bool bitmapWritten;
+    } cases[] = {
+        {"the same text set again", [](MemoryBank& b, const QString&) { b.setText(3, QString(b.text(3))); },
+         [](const MemoryBank& b) { return TextFileBytes(b.text(3)); }, false},
+        {"a new bitmap", [](MemoryBank& b, const QString&) { b.setBitmap(2, fixtures::bitmap(20, 10)); },
+         [](const MemoryBank&) { return QByteArray("\xFF\xFE not text \x80\r\n"); }, true},
+        {"both cleared", [](MemoryBank& b, const QString&) { b.clear(kText, 3); b.clear(kBitmap, 2); },
+         [](const MemoryBank&) { return QByteArray(); }, false},
+        {"both files replaced by another copy's exit", [](MemoryBank&, const QString& dir) {
+             for (const char* name : {"pttxt3.dat", "ptbmp2.bmp"}) {
+                 putBytes(dir + "/other", "another copy's\r\n");
+                 ::rename(QFile::encodeName(dir + "/other").constData(), QFile::encodeName(dir + "/" + name).constData());
+             }
+         },
+         [](const MemoryBank& b) { return TextFileBytes(b.text(3)); }, true},
+        {"both files changed in place", [](MemoryBank&, const QString& dir) {
+             for (const char* name : {"pttxt3.dat", "ptbmp2.bmp"}) {
+                 QFile f(dir + "/" + name);
+                 f.open(QIODevice::ReadWrite);
+                 f.write("X");
+             }
+         },
+         [](const MemoryBank& b) { return TextFileBytes(b.text(3)); }, true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir d;
+        putBytes(d.filePath("pttxt3.dat"), invalid);
+        putBytes(d.filePath("ptbmp2.bmp"), foreignBitmap);
+        MemoryBank bank;
+        LoadMemoryFiles(d.path(), false, clipboard, bank, report);
+        c.change(bank, d.path());
+        SaveMemoryFiles(d.path(), false, clipboard, bank, report);
+        EXPECT_FALSE(report.hasPending()) << c.what;
+        const QByteArray text = c.expectText(bank);
+        EXPECT_EQ(QFileInfo::exists(d.filePath("pttxt3.dat")), !text.isEmpty()) << c.what;
+        EXPECT_TRUE(bytesOf(d.filePath("pttxt3.dat")) == text) << c.what;
+        if (c.bitmapWritten)
+            EXPECT_TRUE(bytesOf(d.filePath("ptbmp2.bmp")) == PictureFileBytes(bank.bitmap(2))) << c.what;
+        else if (!bank.bitmap(2).isEmpty())
+            EXPECT_TRUE(bytesOf(d.filePath("ptbmp2.bmp")) == foreignBitmap) << c.what;
+        else
+            EXPECT_FALSE(QFileInfo::exists(d.filePath("ptbmp2.bmp"))) << c.what;
+    }
 }
 
 struct Damage {

@@ -2,6 +2,7 @@
 
 // Memories made up for the memory file tests, the kill helper and the benchmark.
 
+#include "FakeClipboard.h"
 #include "memory/MemoryBank.h"
 #include "platform/Picture.h"
 #include "platform/WmfPicture.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 namespace fixtures {
@@ -103,6 +105,30 @@ inline MemoryBank fullBank(qsizetype textBytes, int side, int wmfPoints, int see
         bank.setMetafile(n, wmf(wmfPoints, seed * 10 + n));
     }
     return bank;
+}
+
+// What a user leaves at exit with the clipboard option on, small enough for a nearly full disk:
+// short texts and bitmaps of about 9 KB. Generations differ in every byte that matters.
+struct ExitSet {
+    MemoryBank bank;
+    FakeClipboard clipboard;
+};
+inline ExitSet exitSet(int generation)
+{
+    ExitSet s;
+    s.clipboard.text = QStringLiteral("clip %1").arg(generation);
+    s.clipboard.bitmap = bitmap(56, 56, 50 + generation);
+    s.bank.setText(1, QStringLiteral("OLD %1").arg(generation));
+    s.bank.setText(2, QStringLiteral(u"二 %1").arg(generation));
+    s.bank.setBitmap(1, bitmap(56, 56, generation));
+    s.bank.setMetafile(1, wmf(40, generation));
+    return s;
+}
+// Its files in the order the save writes them.
+inline const QStringList& exitSetFiles()
+{
+    static const QStringList names{"pttxt0.dat", "ptbmp0.bmp", "pttxt1.dat", "pttxt2.dat", "ptbmp1.bmp", "ptwmf1.wmf"};
+    return names;
 }
 
 } // namespace fixtures
