@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/SkipReport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -288,6 +289,8 @@ TEST_F(MemoryFilesTest, AChangedMemoryOrAFileRewrittenMeanwhileIsWrittenAtExit)
                  QFile f(dir + "/" + name);
                  f.open(QIODevice::ReadWrite);
                  f.write("X");
+                 // Later than the load, also where the clock ticks coarsely.
+                 f.setFileTime(QDateTime::currentDateTime().addSecs(2), QFileDevice::FileModificationTime);
              }
          },
          [](const MemoryBank& b) { return TextFileBytes(b.text(3)); }, true},
