@@ -127,7 +127,12 @@ TEST(MemoryFilesInPlace, LinksFifosDevicesAndFoldersAreNeitherReadNorWrittenThro
     };
     const Entry entries[] = {
         {"a link to a file elsewhere", true, [](const QString& at, const QString& o) { return QFile::link(o + "/notes.txt", at); }},
-        {"a link to /dev/null", true, [](const QString& at, const QString&) { return QFile::link("/dev/null", at); }},
+        {"a link to a device", true, [](const QString& at, const QString& o) {
+             // Our own device node where one may be made: should the link ever be followed, root
+             // would replace that one and not the system's /dev/null.
+             const bool own = ::mknod(QFile::encodeName(o + "/null").constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+             return QFile::link(own ? o + "/null" : QStringLiteral("/dev/null"), at);
+         }},
         {"a dangling link", true, [](const QString& at, const QString& o) { return QFile::link(o + "/gone", at); }},
         {"a link to a folder", true, [](const QString& at, const QString& o) { return QFile::link(o + "/folder", at); }},
         {"a FIFO", false, [](const QString& at, const QString&) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
@@ -214,8 +219,12 @@ TEST(MemoryFilesInPlace, LinksFifosDevicesAndFoldersAreNeitherReadNorWrittenThro
                 EXPECT_EQ(QFileInfo(outside.filePath("notes.txt")).permissions() & 0x0777, QFileDevice::Permissions(0x0600)) << what;
                 EXPECT_FALSE(QFileInfo::exists(outside.filePath("gone"))) << what;
                 EXPECT_TRUE(QDir(outside.filePath("folder")).isEmpty()) << what;
-                struct stat devNull;
-                EXPECT_TRUE(::stat("/dev/null", &devNull) == 0 && S_ISCHR(devNull.st_mode)) << what;
+                for (const QString& device : {outside.filePath("null"), QStringLiteral("/dev/null")}) {
+                    struct stat st;
+                    if (::lstat(QFile::encodeName(device).constData(), &st) == 0) {
+                        EXPECT_TRUE(S_ISCHR(st.st_mode)) << what << ": " << device.toStdString() << " replaced";
+                    }
+                }
             }
         }
     }
