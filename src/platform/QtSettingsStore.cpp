@@ -1,15 +1,20 @@
 #include "platform/QtSettingsStore.h"
 
+#include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
+#include "platform/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 constexpr int kLockWaitMs = 10000;
@@ -182,6 +187,35 @@ QString writeError(const QString& path, const QString& why)
 {
     return QStringLiteral(u"設定を保存できません。(%1: %2)").arg(path, why);
 }
+
+// The lock could not be made for a reason of the system's (a full disk, a read-only folder):
+// a file made and written beside it gives that reason.
+QString whyNoLock(const QString& folder)
+{
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.Pastrel.ini.probe.XXXXXX"));
+    int err = 0;
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        const char bytes[64] = {};
+        if (::write(fd, bytes, sizeof bytes) < 0 || ::fsync(fd) != 0)
+            err = errno;
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    return err ? SystemError::reason(err) : QStringLiteral(u"ロックファイルを作成できません");
+}
+
+// A linked Pastrel.ini (dot files kept in a repository) stays linked: its target is replaced.
+QString writeTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath(); // empty while the link dangles
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+}
 } // namespace
 
 QtSettingsStore::QtSettingsStore()
@@ -285,10 +319,15 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
     if (!QDir().mkpath(info.absolutePath()))
         throw PlatformError(writeError(path_, QStringLiteral(u"フォルダを作成できません")));
 
-    QLockFile lock(path_ + QStringLiteral(".lock"));
+    const QString lockPath = path_ + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs))
-        throw PlatformError(writeError(path_, QStringLiteral(u"ほかのプログラムが使用中です")));
+    if (!lock.tryLock(kLockWaitMs)) {
+        // Only a lock that another copy holds means the file is in use.
+        if (lock.error() == QLockFile::LockFailedError)
+            throw PlatformError(writeError(path_, QStringLiteral(u"ほかのプログラムが使用中です")));
+        throw PlatformError(writeError(lockPath, whyNoLock(info.absolutePath())));
+    }
 
     QByteArray current;
     QFile in(path_);
@@ -306,14 +345,9 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
     if (existed && next == current)
         return;
 
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly))
-        throw PlatformError(writeError(path_, out.errorString()));
-    if (out.write(next) != next.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        throw PlatformError(writeError(path_, why));
+    try {
+        FileSystem::writeAtomic(writeTarget(path_), next);
+    } catch (const PlatformError& e) {
+        throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
     }
-    if (!out.commit())
-        throw PlatformError(writeError(path_, out.errorString()));
 }
