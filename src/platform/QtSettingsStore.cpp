@@ -331,7 +331,8 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
 
     QByteArray current;
     QFile in(path_);
-    const bool existed = in.exists();
+    // A link whose target is not there yet is no file to read (QFile::exists says it is).
+    const bool existed = QFileInfo::exists(path_);
     if (existed) {
         // Never replace a file that could not be read: that would lose every other setting.
         if (!in.open(QIODevice::ReadOnly))

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class QtSettingsStoreTest : public ::testing::Test {
@@ -117,6 +120,39 @@ TEST_F(QtSettingsStoreTest, GarbageFileNeitherCrashesTheLoadNorBlocksWrites)
         EXPECT_GT(place.width, 0);
         ASSERT_NO_THROW(store.WriteSetting("Settei", "TodayForm", "1"));
         EXPECT_EQ(store.ReadSetting("Settei", "TodayForm"), u"1");
+    }
+}
+
+// People keep their dot files in a repository and link them into place: the link stays a
+// link and its target is what is read and written, with its own permissions.
+TEST_F(QtSettingsStoreTest, ALinkedFileIsFollowed)
+{
+    QTemporaryDir repo;
+    const QString target = repo.filePath("dotfiles/Pastrel.ini");
+    const QString folder = QFileInfo(ini()).path();
+    QDir().mkpath(folder);
+    for (const bool targetThere : {true, false}) {
+        QFile::remove(ini());
+        QFile::remove(target);
+        if (targetThere) {
+            putBytes(target, "[Settei]\nKeep=kept\n");
+            ::chmod(QFile::encodeName(target).constData(), 0600);
+        }
+        // Relative, as dot file managers make them.
+        ASSERT_EQ(::symlink(QFile::encodeName(QDir(folder).relativeFilePath(target)).constData(),
+                            QFile::encodeName(ini()).constData()), 0);
+        QtSettingsStore store(ini());
+        EXPECT_EQ(store.ReadSetting("Settei", "Keep"), targetThere ? u"kept" : u"");
+        store.WriteSetting("Settei", "TodayForm", "2");
+        EXPECT_TRUE(QFileInfo(ini()).isSymLink()) << targetThere;
+        EXPECT_EQ(store.ReadSetting("Settei", "TodayForm"), u"2") << targetThere;
+        EXPECT_TRUE(bytesOf(target).contains("TodayForm=2")) << targetThere;
+        if (targetThere) {
+            EXPECT_TRUE(bytesOf(target).contains("Keep=kept"));
+            EXPECT_EQ(QFileInfo(target).permissions() & 0x0777, QFileDevice::Permissions(0x0600));
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"Pastrel.ini"});
     }
 }
 
