@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// A font as the printer and the font dialog take it: the fields of the program's FontSpec
+// (which lives above this layer), but with the size as a dialog holds it. A free size such
+// as 10.5 comes back as the user typed it; rounding it to whole points is the caller's rule.
+struct FontFields {
+    QString name;
+    double size = 0; // points
+    bool bold = false;
+    bool italic = false;
+    bool strikethru = false;
+    bool underline = false;
+    uint32_t color = 0; // as stored: red in the low byte, or a system colour (0x80000000 | index)
+
+    bool operator==(const FontFields&) const = default;
+};
