@@ -14,6 +14,13 @@
 
 namespace {
 constexpr char kCrLf[] = "\r\n";
+// The system code page. Qt takes it to be UTF-8 on Unix, and its UTF-8 decoder writes straight
+// into the text, where the system one (Qt 6.4) makes a whole second copy of a large text.
+#ifdef Q_OS_WIN
+constexpr auto kCodePage = QStringConverter::System;
+#else
+constexpr auto kCodePage = QStringConverter::Utf8;
+#endif
 
 QString pathOf(const QString& dir, ClipFormat format, int n) { return QDir(dir).filePath(MemoryFileName(format, n)); }
 
@@ -140,7 +147,7 @@ QString TextFromFileBytes(const QByteArray& bytes)
     // Decoded straight into one text of the largest size it can take, so that a large file
     // costs its bytes and its text and nothing more. Stateless: a sequence cut at the end of
     // the file becomes a replacement character, as every other invalid byte does.
-    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
     QString text(decoder.requiredSpace(in.size()), Qt::Uninitialized);
     const QChar* end = decoder.appendToBuffer(text.data(), in);
     text.truncate(end - text.constData());
