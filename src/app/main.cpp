@@ -3,13 +3,13 @@
 #include "app/Platform.h"
 #include "app/SignalBridge.h"
 #include "app/frmMain.h"
-#include "platform/CommonDialog.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/QtClipboardService.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/QtUi.h"
+#include "platform/Unavailable.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -39,8 +39,13 @@ int main(int argc, char** argv)
     QtUi ui;
     QtSoundPlayer sound;
     InstanceGuard instance;
-    CommonDialog dialog;
-    Platform platform{clipboard, settings, ui, sound, instance, dialog};
+    // Ports whose implementations are still to come refuse every request with a message.
+    UnavailableHelp help;
+    UnavailablePrinter printer;
+    UnavailablePrinterDialog printerDialog;
+    UnavailableFontDialog fontDialog;
+    UnavailableFileOpenDialog fileOpen;
+    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
 
     frmMain w(state, platform);
     if (!w.load())

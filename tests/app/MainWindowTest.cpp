@@ -1,5 +1,10 @@
 #include "FakeClipboard.h"
+#include "FakeFileOpenDialog.h"
+#include "FakeFontDialog.h"
+#include "FakePrinterDialog.h"
 #include "MemorySettingsStore.h"
+#include "RecordingHelp.h"
+#include "RecordingPrinter.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
 #include "WaitFor.h"
@@ -8,7 +13,6 @@
 #include "app/frmMain.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
-#include "platform/CommonDialog.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceGuard.h"
 
@@ -53,8 +57,12 @@ protected:
     RecordingUi ui;
     RecordingSoundPlayer sound;
     InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
-    CommonDialog dialog;
-    Platform platform{clipboard, settings, ui, sound, instance, dialog};
+    RecordingHelp help;
+    RecordingPrinter printer;
+    FakePrinterDialog printerDialog;
+    FakeFontDialog fontDialog;
+    FakeFileOpenDialog fileOpen;
+    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
     std::unique_ptr<frmMain> window;
     bool loaded = false;
 };

@@ -1,5 +1,10 @@
 // The Edit menu against the real X11 clipboard, with xclip as the other program.
+#include "FakeFileOpenDialog.h"
+#include "FakeFontDialog.h"
+#include "FakePrinterDialog.h"
 #include "MemorySettingsStore.h"
+#include "RecordingHelp.h"
+#include "RecordingPrinter.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
@@ -9,7 +14,6 @@
 #include "app/frmMain.h"
 #include "memory/TextPane.h"
 #include "toolbar/ToolbarStrip.h"
-#include "platform/CommonDialog.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceGuard.h"
 #include "platform/QtClipboardService.h"
@@ -44,7 +48,8 @@ protected:
         state.folders = FindFolders(dir.path(), QString());
         settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
         clipboard = std::make_unique<QtClipboardService>();
-        platform = std::make_unique<Platform>(Platform{*clipboard, settings, ui, sound, instance, dialog});
+        platform = std::make_unique<Platform>(Platform{*clipboard, settings, ui, sound, instance, help, printer,
+                                                        printerDialog, fontDialog, fileOpen});
         window = std::make_unique<frmMain>(state, *platform);
         ASSERT_TRUE(window->load());
         window->show();
@@ -63,7 +68,11 @@ protected:
     RecordingUi ui;
     RecordingSoundPlayer sound;
     InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
-    CommonDialog dialog;
+    RecordingHelp help;
+    RecordingPrinter printer;
+    FakePrinterDialog printerDialog;
+    FakeFontDialog fontDialog;
+    FakeFileOpenDialog fileOpen;
     std::unique_ptr<QtClipboardService> clipboard;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<frmMain> window;
