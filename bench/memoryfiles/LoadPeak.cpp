@@ -3,7 +3,7 @@
 // buffer of their size. Each runs once in a child process of its own; the figures are the children's
 // peak resident sizes (ru_maxrss) over the file size.
 #include "FakeClipboard.h"
-#include "memory/MemoryBank.h"
+#include "core/MemoryBank.h"
 #include "memory/MemoryFiles.h"
 #include "platform/SkipReport.h"
 #include "platform/Ui.h"

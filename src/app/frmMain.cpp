@@ -2,6 +2,7 @@
 
 #include "app/Environment.h"
 #include "app/FrameLayout.h"
+#include "app/MenuTable.h"
 #include "app/frmStart.h"
 #include "memory/CaretPosition.h"
 #include "memory/MemoryCommands.h"
@@ -11,7 +12,7 @@
 #include "memory/TextPane.h"
 #include "platform/ClipboardService.h"
 #include "platform/ColorRef.h"
-#include "platform/CommonDialog.h"
+#include "platform/HelpEngine.h"
 #include "platform/FileSystem.h"
 #include "platform/InstanceGuard.h"
 #include "platform/SettingsStore.h"
@@ -21,7 +22,6 @@
 #include "settings/Settings.h"
 #include "sound/SoundEvents.h"
 #include "toolbar/ToolbarStrip.h"
-#include "toolbar/frmToolBarS.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,10 +32,6 @@
 #include <QWindowStateChangeEvent>
 
 namespace {
-const char16_t* const kDigits[9] = {u"１(&1)", u"２(&2)", u"３(&3)", u"４(&4)", u"５(&5)",
-                                   u"６(&6)", u"７(&7)", u"８(&8)", u"９(&9)"};
-QString digitCaption(int n) { return QString::fromUtf16(kDigits[n - 1]); }
-QByteArray numbered(const char* base, int n) { return QByteArray(base) + QByteArray::number(n); }
 
 const QString kDesignCaret = QStringLiteral("    0:    0");
 constexpr double kLabelTop = 45;       // Label1 and Label5(0) in the status bar
@@ -53,10 +49,12 @@ frmMain::frmMain(AppState& state, Platform& platform) : state_(state), platform_
 {
     setObjectName(QStringLiteral("frmMain"));
     buildRegions();
-    buildMenus();
     viewer_ = std::make_unique<MemoryViewer>(state_, platform_.clipboard, platform_.ui,
                                              ViewWidgets{text1_, image5_, picture3_, label5_});
     commands_ = std::make_unique<MemoryCommands>(state_, platform_.clipboard, platform_.ui, *viewer_, *text1_);
+    router_ = std::make_unique<CommandRouter>(state_, platform_, *commands_, *viewer_,
+                                              static_cast<MainWindowPort&>(*this), onHelpContext);
+    buildMenus();
     timer1_ = new QTimer(this);
     timer1_->setInterval(1);
     connect(timer1_, &QTimer::timeout, this, &frmMain::timerTick);
@@ -116,125 +114,69 @@ void frmMain::buildRegions()
 
 // ---------------------------------------------------------------- menus
 
-QAction* frmMain::addCommand(QMenu* menu, const char* name, const QString& caption, bool clears,
-                             std::function<void()> handler, const QKeySequence& key)
-{
-    auto* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty())
-        a->setShortcut(key);
-    // Shortcuts reach commands even while the menu titles are off; start-up must not.
-    connect(a, &QAction::triggered, this, [this, clears, handler = std::move(handler)] {
-        if (!startupComplete())
-            return;
-        if (clears)
-            ClearHint();
-        handler();
-    });
-    return a;
-}
-
 void frmMain::buildMenus()
 {
-    QMenuBar* bar = menuBar();
-    auto title = [&](const char* name, const QString& caption, std::function<void()> onOpen) {
-        QMenu* m = bar->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        connect(m, &QMenu::aboutToShow, this, [this, onOpen = std::move(onOpen)] {
-            ClearHint();
-            onOpen();
-        });
-        return m;
-    };
-
-    mnuFile_ = title("mnuFile", QStringLiteral(u"形式(&C)"), [this] { setHint(state_.ToolHints[0]); });
-    auto format = [this](int f) {
-        return [this, f] {
-            state_.TodayForm = int16_t(f);
-            ApplyCurrentFormat();
-        };
-    };
-    for (auto [name, caption, f] : {std::tuple{"mnuFileText", u"テキスト(&T)", 0},
-                                    std::tuple{"mnuFileBmp", u"ビットマップ(&B)", 1},
-                                    std::tuple{"mnuFileWmf", u"メタファイル(&M)", 2}}) {
-        QAction* a = addCommand(mnuFile_, name, QString::fromUtf16(caption), false, format(f));
-        a->setCheckable(true);
-        a->setChecked(f == 0);
-    }
-    mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuDash1"));
-    QMenu* hyouji = mnuFile_->addMenu(QStringLiteral(u"表示(&H)"));
-    hyouji->setObjectName(QStringLiteral("mnuHyouji"));
-    addCommand(hyouji, "mnuHyoujiC", QStringLiteral(u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ(&C)"), false,
-               [this] { ShowItem(state_.TodayForm); });
-    for (int n = 1; n <= 9; ++n)
-        addCommand(hyouji, numbered("mnuHyouji", n), digitCaption(n), false, [this, n] { ShowItem(n + 2); });
-    mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuDash6"));
-    addCommand(mnuFile_, "mnuPrint", QStringLiteral(u"印刷(&P)..."), true, [] {}, QKeySequence(Qt::CTRL | Qt::Key_P));
-    addCommand(mnuFile_, "mnuPrintSet", QStringLiteral(u"プリンタの設定(&R)..."), true, [] {});
-    addCommand(mnuFile_, "mnuPrintFont", QStringLiteral(u"印刷フォントの選択(&F)..."), true, [] {});
-    mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuDash2"));
-    addCommand(mnuFile_, "mnuExit", QStringLiteral(u"終了(&X)"), true, [this] { close(); });
-
-    mnuEdit_ = title("mnuEdit", QStringLiteral(u"編集(&E)"), [this] { setHint(QStringLiteral(u"表示内容を切り取ります。")); });
-    auto sub = [&](const char* name, const QString& caption) {
-        QMenu* m = mnuEdit_->addMenu(caption);
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    QMenu* cut = sub("mnuEditCut", QStringLiteral(u"切り取り(&T)"));
-    for (int n = 1; n <= 9; ++n)
-        addCommand(cut, numbered("mnuEditCut", n), digitCaption(n), false, [this, n] { commands_->CutMemory(n); });
-    QMenu* copy = sub("mnuEditCopy", QStringLiteral(u"コピー(&C)"));
-    QAction* copyS = addCommand(copy, "mnuEditCopyS", QStringLiteral(u"選択した文字(&S)"), false,
-                                [this] { commands_->CopySelection(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
-    copyS->setShortcutContext(Qt::WindowShortcut);
-    for (int n = 1; n <= 9; ++n)
-        addCommand(copy, numbered("mnuEditCopy", n), digitCaption(n), false, [this, n] { commands_->CopyToClipboard(n + 2); });
-    QMenu* paste = sub("mnuEditPasto", QStringLiteral(u"貼り付け(&P)"));
-    for (int n = 1; n <= 9; ++n)
-        addCommand(paste, numbered("mnuEditPasto", n), digitCaption(n), false, [this, n] { commands_->PasteToMemory(n + 2); });
-    QMenu* del = sub("mnuEditDel", QStringLiteral(u"削除(&D)"));
-    addCommand(del, "mnuEditDelA", QStringLiteral(u"すべて(&A)"), false, [this] { commands_->DeleteAllMemories(); },
-               QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    for (int n = 1; n <= 9; ++n)
-        addCommand(del, numbered("mnuEditDel", n), digitCaption(n), false, [this, n] { commands_->DeleteItem(n + 2); });
-    mnuEdit_->addSeparator()->setObjectName(QStringLiteral("mnuDash3"));
-    addCommand(mnuEdit_, "mnuEditClip", QStringLiteral(u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞをｸﾘｱ(&B)"), false,
-               [this] { commands_->DeleteItem(state_.TodayForm); });
-
-    mnuSet_ = title("mnuSet", QStringLiteral(u"設定(&S)"), [this] { setHint(QStringLiteral(u"ツールバーの表示有無")); });
-    auto toggle = [&](const char* name, const QString& caption, std::function<void(QAction*)> onToggle) {
-        QAction* a = mnuSet_->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setCheckable(true);
-        a->setChecked(true);
-        // Qt reverses the check mark before triggered; the handler takes the new state.
-        connect(a, &QAction::triggered, this, [this, a, onToggle = std::move(onToggle)] {
-            if (!startupComplete()) {
-                a->setChecked(!a->isChecked());
-                return;
+    QMenu* parents[2] = {}; // the open title and submenu
+    for (const MenuEntry& e : MenuTable()) {
+        QMenu* parent = e.depth > 0 ? parents[e.depth - 1] : nullptr;
+        switch (e.kind) {
+        case MenuEntry::Kind::Title:
+        case MenuEntry::Kind::Submenu: {
+            QMenu* m = parent ? parent->addMenu(e.caption) : menuBar()->addMenu(e.caption);
+            m->setObjectName(e.name);
+            m->menuAction()->setObjectName(e.name);
+            parents[e.depth] = m;
+            if (e.kind == MenuEntry::Kind::Title) {
+                titles_.append(m);
+                connect(m, &QMenu::aboutToShow, this, [this, hint = e.hint] {
+                    ClearHint();
+                    setHint(hint);
+                });
             }
-            ClearHint();
-            onToggle(a);
-        });
-    };
-    toggle("mnuSetToolC", QStringLiteral(u"ツールバー(&T)"), [this](QAction* a) { setStripVisible(toolbar_, state_.ToolbarSwitch, a->isChecked()); });
-    toggle("mnuSetStatasC", QStringLiteral(u"ステータスバー(&S)"), [this](QAction* a) { setStripVisible(picture2_, state_.StatusBarSwitch, a->isChecked()); });
-    toggle("mnuSetWavC", QStringLiteral(u"サウンド(&W)"), [this](QAction* a) { state_.SoundSwitch = a->isChecked(); });
-    mnuSet_->addSeparator()->setObjectName(QStringLiteral("mnuDash4"));
-    addCommand(mnuSet_, "mnuSetTool", QStringLiteral(u"ツールバー(&T)..."), true, [this] { openToolbarSettings(); });
-    addCommand(mnuSet_, "mnuSetWav", QStringLiteral(u"サウンド(&W)..."), true, [] {});
-    addCommand(mnuSet_, "mnuSetFont", QStringLiteral(u"フォント(&F)..."), true, [] {});
-    addCommand(mnuSet_, "mnuSetOther", QStringLiteral(u"その他の設定(&O)..."), true, [] {});
+            break;
+        }
+        case MenuEntry::Kind::Separator: parent->addSeparator()->setObjectName(e.name); break;
+        case MenuEntry::Kind::Command:
+        case MenuEntry::Kind::Toggle: {
+            QAction* a = parent->addAction(e.caption);
+            a->setObjectName(e.name);
+            a->setShortcut(e.key);
+            a->setCheckable(e.checkable);
+            connect(a, &QAction::triggered, this, [this, entry = &e] { runEntry(*entry); });
+            actions_.append({a, &e});
+            break;
+        }
+        }
+    }
+    syncChecks();
+}
 
-    mnuHelp_ = title("mnuHelp", QStringLiteral(u"ﾍﾙﾌﾟ(&H)"), [this] { setHint(state_.ToolHints[20]); });
-    addCommand(mnuHelp_, "mnuHelpTop", QStringLiteral(u"目次(&C)"), true, [] {}, QKeySequence(Qt::Key_F1));
-    addCommand(mnuHelp_, "mnuHelpKey", QStringLiteral(u"キーワードで検索(&S)..."), true, [] {},
-               QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    addCommand(mnuHelp_, "mnuHelpBeginer", QStringLiteral(u"ヘルプの使い方(&H)"), true, [] {});
-    mnuHelp_->addSeparator()->setObjectName(QStringLiteral("mnuDash5"));
-    addCommand(mnuHelp_, "mnuHelpAbout", QStringLiteral(u"バージョン情報(&A)..."), true, [] {}, QKeySequence(Qt::Key_F2));
+void frmMain::runEntry(const MenuEntry& e)
+{
+    // Shortcuts reach commands even while the menu titles are off; start-up must not.
+    if (startupComplete_) {
+        if (e.clearsHint)
+            ClearHint();
+        router_->run(e.command);
+    }
+    // Qt turns a checkable entry's mark itself; the program state decides it.
+    syncChecks();
+}
+
+void frmMain::run(Command command)
+{
+    if (const MenuEntry* e = MenuEntryFor(command))
+        runEntry(*e);
+}
+
+void frmMain::syncChecks()
+{
+    if (!router_)
+        return;
+    for (const auto& [a, e] : actions_) {
+        if (const std::optional<bool> on = router_->checked(e->command))
+            a->setChecked(*on);
+    }
 }
 
 QAction* frmMain::action(const char* objectName) const
@@ -249,16 +191,20 @@ QMenu* frmMain::menu(const char* objectName) const
 
 void frmMain::setMenusEnabled(bool on)
 {
-    for (QMenu* m : {mnuFile_, mnuEdit_, mnuSet_, mnuHelp_})
+    for (QMenu* m : titles_)
         m->menuAction()->setEnabled(on);
 }
 
-bool frmMain::startupComplete() const { return mnuFile_->menuAction()->isEnabled(); }
-
-void frmMain::setStripVisible(QWidget* strip, bool& sw, bool on)
+void frmMain::applySwitches()
 {
-    sw = on;
-    strip->setVisible(on);
+    toolbar_->setVisible(state_.ToolbarSwitch);
+    picture2_->setVisible(state_.StatusBarSwitch);
+    LayoutMainWindow();
+}
+
+void frmMain::relayoutToolbar()
+{
+    toolbar_->relayout();
     LayoutMainWindow();
 }
 
@@ -278,9 +224,7 @@ void frmMain::ShowItem(int item) { viewer_->ShowItem(item); }
 void frmMain::ApplyCurrentFormat()
 {
     toolbar_->showCurrentFormat(state_.TodayForm);
-    const char* names[3] = {"mnuFileText", "mnuFileBmp", "mnuFileWmf"};
-    for (int f = 0; f < 3; ++f)
-        action(names[f])->setChecked(f == state_.TodayForm);
+    syncChecks();
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
@@ -304,15 +248,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
 }
 
 // ---------------------------------------------------------------- layout
-
-void frmMain::LayoutStatusBar()
-{
-    StatusBarInput in;
-    in.innerWidth = Twips::fromPixels(client_->width());
-    in.cyaret = state_.options.Cyaret != 0;
-    in.indicatorWidth = Twips::fromPixels(label5_->width());
-    applyStatusBar(::LayoutStatusBar(in));
-}
 
 void frmMain::applyStatusBar(const StatusBarLayout& l)
 {
@@ -389,7 +324,7 @@ bool frmMain::load()
         toolbar_->clearToolPress();
         if (!FileSystem::isPresent(state_.folders.SystemDir + QString::fromUtf16(kTabControlFile)))
             ui.message(MissingTabControlMessage(state_.folders.SystemDir), MsgIcon::Information);
-        platform_.dialog.HelpFile = state_.folders.AppDir + QString::fromUtf16(kHelpFile);
+        platform_.help.setHelpFile(state_.folders.AppDir + QString::fromUtf16(kHelpFile));
     });
     r.step([&] {
         const WindowPlace place = LoadSettings(platform_.settings, state_, Twips::screenSize(),
@@ -397,9 +332,7 @@ bool frmMain::load()
         applyWindowPlace(place);
         toolbar_->setVisible(state_.ToolbarSwitch);
         picture2_->setVisible(state_.StatusBarSwitch);
-        action("mnuSetToolC")->setChecked(state_.ToolbarSwitch);
-        action("mnuSetStatasC")->setChecked(state_.StatusBarSwitch);
-        action("mnuSetWavC")->setChecked(state_.SoundSwitch);
+        syncChecks();
     });
     r.step([&] { state_.options.SecondStart = ReadSecondStart(platform_.settings); });
 
@@ -431,9 +364,6 @@ bool frmMain::load()
         label5_->setGeometry(label5_->x(), Twips::toPixels(kLabelTop), label5_->width(), Twips::toPixels(labelHeight));
         statusHeightTwips_ = 2 * kLabelTop + labelHeight + 30;
     });
-    platform_.dialog.PrinterDefault = true;
-    platform_.dialog.HelpCommand = 3;
-    platform_.dialog.CancelError = true;
 
     timer1_->start();
     r.report();
@@ -483,6 +413,7 @@ void frmMain::RunStartupWork()
 
 void frmMain::FinishStartup()
 {
+    startupComplete_ = true;
     setMenusEnabled(true);
     platform_.ui.setBusyPointer(false);
     PlayEventSound(platform_.sound, state_, kProgStart);
@@ -542,7 +473,9 @@ WindowPlace frmMain::currentPlace() const
 // ---------------------------------------------------------------- toolbar host
 
 void frmMain::setTodayForm(int format) { state_.TodayForm = int16_t(format); }
-bool frmMain::IsMemoryEmpty(int item) { return commands_->IsMemoryEmpty(item); }
+
+Item frmMain::itemAt(int index) const { return Item::fromIndex(index, state_.currentFormat()); }
+bool frmMain::IsMemoryEmpty(int item) { return commands_->IsMemoryEmpty(itemAt(item)); }
 
 bool frmMain::ClipboardHasFormat(int format)
 {
@@ -553,26 +486,12 @@ bool frmMain::ClipboardHasFormat(int format)
     }
 }
 
-void frmMain::CopyToClipboard(int item) { commands_->CopyToClipboard(item); }
-void frmMain::PasteToMemory(int item) { commands_->PasteToMemory(item); }
-void frmMain::DeleteItem(int item) { commands_->DeleteItem(item); }
+void frmMain::CopyToClipboard(int item) { commands_->CopyToClipboard(itemAt(item)); }
+void frmMain::PasteToMemory(int item) { commands_->PasteToMemory(itemAt(item)); }
+void frmMain::DeleteItem(int item) { commands_->DeleteItem(itemAt(item)); }
 
 void frmMain::runCommand(int item)
 {
-    static const char* const commands[] = {"mnuPrint", "mnuPrintSet", "mnuPrintFont", "mnuExit", "mnuSetTool",
-                                           "mnuSetWav", "mnuSetFont", "mnuSetOther", "mnuHelpTop"};
-    if (item >= 12 && item <= 20)
-        action(commands[item - 12])->trigger();
-}
-
-void frmMain::openToolbarSettings()
-{
-    frmToolBarS dlg(state_, platform_.settings, platform_.ui,
-                    [this] {
-                        toolbar_->relayout();
-                        LayoutMainWindow();
-                    },
-                    this);
-    dlg.onHelpContext = onHelpContext;
-    dlg.exec();
+    if (const std::optional<Command> c = CommandForButton(item))
+        run(*c);
 }

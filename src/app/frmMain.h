@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/AppState.h"
+#include "app/CommandRouter.h"
 #include "app/FrameLayout.h"
 #include "app/Platform.h"
+#include "core/AppState.h"
 #include "settings/Settings.h"
 #include "toolbar/ToolbarHost.h"
 
@@ -21,9 +22,11 @@ class PicturePane;
 class ToolbarStrip;
 class MemoryViewer;
 class MemoryCommands;
+struct MenuEntry;
 
-// The main window: frame, menus, view, and the program's start and close sequences.
-class frmMain : public QMainWindow, public ToolbarHost {
+// The main window: frame, regions, layout, hints, and the program's start and close
+// sequences. Its menus come from MenuTable, its commands run through CommandRouter.
+class frmMain : public QMainWindow, public ToolbarHost, private MainWindowPort {
     Q_OBJECT
 public:
     frmMain(AppState& state, Platform& platform);
@@ -38,11 +41,12 @@ public:
     void ApplyCurrentFormat() override;
     void ClearHint() override;
     void LayoutMainWindow();
-    void LayoutStatusBar();
     void ApplyDisplayFont();
     void RunStartupWork();
     void FinishStartup();
-    bool startupComplete() const;
+    bool startupComplete() const { return startupComplete_; }
+    // Runs a command as its menu entry does: nothing before start-up is complete.
+    void run(Command command);
 
     // ToolbarHost
     bool menusEnabled() override { return startupComplete(); }
@@ -76,16 +80,23 @@ protected:
 private:
     void buildMenus();
     void buildRegions();
-    QAction* addCommand(QMenu* menu, const char* name, const QString& caption, bool clears,
-                        std::function<void()> handler, const QKeySequence& key = {});
+    void runEntry(const MenuEntry& entry);
+    // A toolbar button's ItemIndex 0..11 as an item of the current format.
+    Item itemAt(int index) const;
+    // Check marks from the program state.
+    void syncChecks();
     void setMenusEnabled(bool on);
     void applyStatusBar(const StatusBarLayout& l);
     void applyWindowPlace(const WindowPlace& place);
     WindowPlace currentPlace() const;
     void timerTick();
     void shutdown();
-    void setStripVisible(QWidget* strip, bool& sw, bool on);
-    void openToolbarSettings();
+
+    // MainWindowPort
+    QWidget* dialogParent() override { return this; }
+    void applySwitches() override;
+    void relayoutToolbar() override;
+    void closeWindow() override { close(); }
 
     AppState& state_;
     Platform& platform_;
@@ -100,14 +111,15 @@ private:
     QLabel* label5_ = nullptr;
     QTimer* timer1_ = nullptr;
 
-    QMenu* mnuFile_ = nullptr;
-    QMenu* mnuEdit_ = nullptr;
-    QMenu* mnuSet_ = nullptr;
-    QMenu* mnuHelp_ = nullptr;
+    QList<QMenu*> titles_;
+    // Each action with the entry it runs.
+    QList<std::pair<QAction*, const MenuEntry*>> actions_;
 
     std::unique_ptr<MemoryViewer> viewer_;
     std::unique_ptr<MemoryCommands> commands_;
+    std::unique_ptr<CommandRouter> router_;
 
+    bool startupComplete_ = false;
     bool timerDone_ = false;
     bool closing_ = false;
     bool memoriesLoaded_ = false;

@@ -5,7 +5,7 @@
 #include "core/SoundEventTable.h"
 #include "core/ToolTables.h"
 #include "core/ToolbarOrder.h"
-#include "memory/MemoryBank.h"
+#include "core/MemoryBank.h"
 #include "platform/Folders.h"
 
 #include <QString>

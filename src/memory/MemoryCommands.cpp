@@ -12,52 +12,50 @@ MemoryCommands::MemoryCommands(AppState& state, ClipboardService& clipboard, Ui&
 {
 }
 
-bool MemoryCommands::copyStep(int item, SkipReport& r)
+bool MemoryCommands::copyStep(Item item, SkipReport& r)
 {
-    const int n = item - 2;
-    const ClipFormat f = state_.currentFormat();
-    if (state_.bank.isEmpty(f, n))
+    if (item.isClipboard() || state_.bank.isEmpty(item.format, item.memory))
         return true;
     return r.step([&] {
-        if (f == kText)
-            clipboard_.ClipboardSetText(state_.bank.text(n));
+        if (item.format == kText)
+            clipboard_.ClipboardSetText(state_.bank.text(item.memory));
         else
-            clipboard_.ClipboardSetPicture(state_.bank.picture(f, n), f + 1);
+            clipboard_.ClipboardSetPicture(state_.bank.picture(item.format, item.memory), item.clipboardFormat());
     });
 }
 
-void MemoryCommands::CopyToClipboard(int item)
+void MemoryCommands::CopyToClipboard(Item item)
 {
     SkipReport r(ui_);
     copyStep(item, r);
     r.report();
 }
 
-void MemoryCommands::PasteToMemory(int item)
+void MemoryCommands::PasteToMemory(Item item)
 {
+    if (item.isClipboard())
+        return;
     SkipReport r(ui_);
-    const int n = item - 2;
-    const ClipFormat f = state_.currentFormat();
     // Asking and reading are one step: a refused clipboard stores nothing.
     r.step([&] {
-        if (!clipboard_.ClipboardHasFormat(f + 1))
+        if (!clipboard_.ClipboardHasFormat(item.clipboardFormat()))
             return;
-        if (f == kText)
-            state_.bank.setText(n, clipboard_.ClipboardGetText());
+        if (item.format == kText)
+            state_.bank.setText(item.memory, clipboard_.ClipboardGetText());
         else
-            state_.bank.setPicture(f, n, clipboard_.ClipboardGetPicture(f + 1));
+            state_.bank.setPicture(item.format, item.memory, clipboard_.ClipboardGetPicture(item.clipboardFormat()));
     });
     viewer_.ShowItem(item);
     r.report();
 }
 
-void MemoryCommands::DeleteItem(int item)
+void MemoryCommands::DeleteItem(Item item)
 {
     SkipReport r(ui_);
-    if (item > 2)
-        state_.bank.clear(state_.currentFormat(), item - 2);
-    else
+    if (item.isClipboard())
         r.step([&] { clipboard_.ClipboardClear(); });
+    else
+        state_.bank.clear(item.format, item.memory);
     viewer_.ShowItem(item);
     r.report();
 }
@@ -67,7 +65,7 @@ void MemoryCommands::DeleteAllMemories()
     const ClipFormat f = state_.currentFormat();
     for (int n = 1; n <= MemoryBank::kCount; ++n)
         state_.bank.clear(f, n);
-    viewer_.ShowItem(state_.TodayForm);
+    viewer_.ShowItem(Item::clipboard(f));
 }
 
 void MemoryCommands::CopySelection()
@@ -79,22 +77,22 @@ void MemoryCommands::CopySelection()
     r.step([&] { showingClipboard = pane_.text() == clipboard_.ClipboardGetText(); });
     r.step([&] { clipboard_.ClipboardSetText(pane_.selectedText()); });
     if (showingClipboard)
-        viewer_.ShowItem(0);
+        viewer_.ShowItem(Item::clipboard(kText));
     r.report();
 }
 
-bool MemoryCommands::IsMemoryEmpty(int item) const
+bool MemoryCommands::IsMemoryEmpty(Item item) const
 {
-    return state_.bank.isEmpty(state_.currentFormat(), item - 2);
+    return !item.isClipboard() && state_.bank.isEmpty(item.format, item.memory);
 }
 
-void MemoryCommands::CutMemory(int n)
+void MemoryCommands::CutMemory(Item item)
 {
     SkipReport r(ui_);
-    const bool copied = copyStep(n + 2, r);
+    const bool copied = copyStep(item, r);
     r.report();
     if (copied)
-        DeleteItem(n + 2);
+        DeleteItem(item);
     else
-        viewer_.ShowItem(n + 2);
+        viewer_.ShowItem(item);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Item.h"
+
 struct AppState;
 class ClipboardService;
 class Ui;
@@ -14,19 +16,21 @@ public:
     MemoryCommands(AppState& state, ClipboardService& clipboard, Ui& ui, MemoryViewer& viewer,
                    TextPane& pane);
 
-    void CopyToClipboard(int item);
-    void PasteToMemory(int item);
-    void DeleteItem(int item);
+    // Memory items only; the others are left alone.
+    void CopyToClipboard(Item item);
+    void PasteToMemory(Item item);
+    // A memory becomes empty; the clipboard item clears the clipboard of all its formats.
+    void DeleteItem(Item item);
     void DeleteAllMemories();
     void CopySelection();
-    bool IsMemoryEmpty(int item) const;
-    // Cut of memory n: copy, then empty. A memory whose copy failed is kept, since its
-    // content would then exist nowhere else.
-    void CutMemory(int n);
+    bool IsMemoryEmpty(Item item) const;
+    // Cut: copy, then empty. A memory whose copy failed is kept, since its content would
+    // then exist nowhere else.
+    void CutMemory(Item item);
 
 private:
     // Puts the memory onto the clipboard; false when that failed.
-    bool copyStep(int item, SkipReport& report);
+    bool copyStep(Item item, SkipReport& report);
 
     AppState& state_;
     ClipboardService& clipboard_;

@@ -1,6 +1,6 @@
 #include "memory/MemoryFiles.h"
 
-#include "memory/MemoryBank.h"
+#include "core/MemoryBank.h"
 #include "platform/ClipboardService.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"

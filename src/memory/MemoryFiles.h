@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClipFormat.h"
+#include "core/ClipFormat.h"
 #include "platform/Picture.h"
 
 #include <QByteArray>

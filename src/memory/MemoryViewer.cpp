@@ -14,7 +14,16 @@ MemoryViewer::MemoryViewer(AppState& state, ClipboardService& clipboard, Ui& ui,
 {
 }
 
-void MemoryViewer::ShowItem(int item)
+void MemoryViewer::ShowItem(int index)
+{
+    if (isCommandItem(index)) {
+        setIndicatorForView();
+        return;
+    }
+    ShowItem(Item::fromIndex(index, state_.currentFormat()));
+}
+
+void MemoryViewer::ShowItem(Item item)
 {
     SkipReport r(ui_);
     const auto textSteps = [&](auto getText) {
@@ -34,24 +43,27 @@ void MemoryViewer::ShowItem(int item)
         w_.Text1->hide();
         w_.Image5->hide();
     };
-
-    if (item == 0) {
-        textSteps([&] { return clipboard_.ClipboardGetText(); });
-    } else if (item == 1) {
-        bitmapSteps([&] { return clipboard_.ClipboardGetPicture(kCfBitmap); });
-    } else if (item == 2) {
-        metafileSteps([&] { return clipboard_.ClipboardGetPicture(kCfMetafile); });
-    } else if (item >= 3 && item <= 11) {
-        const int n = item - 2;
-        switch (state_.currentFormat()) {
-        case kText: textSteps([&] { return state_.bank.text(n); }); break;
-        case kBitmap: bitmapSteps([&] { return state_.bank.bitmap(n); }); break;
-        case kMetafile: metafileSteps([&] { return state_.bank.metafile(n); }); break;
-        }
+    const int n = item.memory;
+    const auto picture = [&] {
+        return item.isClipboard() ? clipboard_.ClipboardGetPicture(item.clipboardFormat())
+                                  : state_.bank.picture(item.format, n);
+    };
+    switch (item.format) {
+    case kText:
+        textSteps([&] { return item.isClipboard() ? clipboard_.ClipboardGetText() : state_.bank.text(n); });
+        break;
+    case kBitmap: bitmapSteps(picture); break;
+    case kMetafile: metafileSteps(picture); break;
     }
+    shown_ = item;
+    setIndicatorForView();
+    r.report();
+}
+
+void MemoryViewer::setIndicatorForView()
+{
     // A newly set text has its caret at the start.
     w_.Label5->setText(w_.Text1->isVisibleTo(w_.Picture3) ? caretCaption(1, 1) : caretCaption(0, 0));
-    r.report();
 }
 
 void MemoryViewer::UpdateCaretPosition()
@@ -64,6 +76,7 @@ void MemoryViewer::UpdateCaretPosition()
 
 void MemoryViewer::showEmptyText()
 {
+    shown_.reset();
     w_.Text1->setText(QString());
     w_.Text1->show();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/Item.h"
+
 #include <QString>
+#include <optional>
 
 struct AppState;
 class ClipboardService;
@@ -24,17 +27,23 @@ class MemoryViewer {
 public:
     MemoryViewer(AppState& state, ClipboardService& clipboard, Ui& ui, ViewWidgets widgets);
 
-    // Items 0..2 the clipboard in that format, 3..11 memory item - 2 of the current format,
-    // 12..20 change nothing but the indicator. Reports its own failures.
-    void ShowItem(int item);
+    // Shows the item and records it. Reports its own failures.
+    void ShowItem(Item item);
+    // By ItemIndex, as the toolbar's buttons have it: 0..11 as Item::fromIndex, 12..20 change
+    // nothing but the indicator.
+    void ShowItem(int index);
+    // What the view shows; none before the first ShowItem and after showEmptyText.
+    std::optional<Item> shownItem() const { return shown_; }
     void UpdateCaretPosition();
     // Empties the text pane and shows it (before the memory files are written).
     void showEmptyText();
 
 private:
+    void setIndicatorForView();
 
     AppState& state_;
     ClipboardService& clipboard_;
     Ui& ui_;
     ViewWidgets w_;
+    std::optional<Item> shown_;
 };

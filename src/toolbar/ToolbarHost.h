@@ -8,8 +8,8 @@ class ToolbarHost {
 public:
     virtual ~ToolbarHost() = default;
 
-    // The enabled state of mnuFile: off until start-up is complete, and the toolbar is
-    // inert meanwhile.
+    // Off until start-up is complete (the menu titles are off too); the toolbar is inert
+    // meanwhile.
     virtual bool menusEnabled() = 0;
 
     // Empties the hint line and hides the strip's name label (ToolbarStrip::hideNameLabel).
@@ -33,7 +33,7 @@ public:
     virtual void CopyToClipboard(int item) = 0;
     virtual void PasteToMemory(int item) = 0;
     virtual void DeleteItem(int item) = 0;
-    // Items 12..20: mnuPrint, mnuPrintSet, mnuPrintFont, mnuExit, mnuSetTool, mnuSetWav,
-    // mnuSetFont, mnuSetOther, mnuHelpTop, in this order.
+    // Items 12..20 run the commands of mnuPrint, mnuPrintSet, mnuPrintFont, mnuExit,
+    // mnuSetTool, mnuSetWav, mnuSetFont, mnuSetOther and mnuHelpTop, in this order.
     virtual void runCommand(int item) = 0;
 };

@@ -31,6 +31,9 @@ protected:
         viewer = std::make_unique<MemoryViewer>(state, clipboard, ui, ViewWidgets{pane, image, &picture3, &label5});
         commands = std::make_unique<MemoryCommands>(state, clipboard, ui, *viewer, *pane);
     }
+    // An ItemIndex, or a memory number, in the current format.
+    Item at(int index) const { return Item::fromIndex(index, state.currentFormat()); }
+    Item memory(int n) const { return Item::memoryOf(state.currentFormat(), n); }
     bool textShown() const { return pane->isVisibleTo(&picture3); }
     bool imageShown() const { return image->isVisibleTo(&picture3); }
 
@@ -50,14 +53,14 @@ TEST_F(Memory, CopyPutsTheMemoryOnTheClipboardAndKeepsOtherFormats)
 {
     clipboard.bitmap = bitmap(qRgb(1, 2, 3));
     state.bank.setText(3, QStringLiteral(u"三番"));
-    commands->CopyToClipboard(5);
+    commands->CopyToClipboard(at(5));
     EXPECT_EQ(clipboard.text, QStringLiteral(u"三番"));
     EXPECT_FALSE(clipboard.bitmap.isEmpty());
     EXPECT_EQ(state.bank.text(3), QStringLiteral(u"三番"));
 
     // An empty memory leaves the clipboard alone.
     clipboard.setCalls = 0;
-    commands->CopyToClipboard(6);
+    commands->CopyToClipboard(at(6));
     EXPECT_EQ(clipboard.setCalls, 0);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
@@ -67,7 +70,7 @@ TEST_F(Memory, CopyDoesNotRefreshTheView)
     clipboard.text = QStringLiteral("before");
     viewer->ShowItem(0);
     state.bank.setText(1, QStringLiteral("after"));
-    commands->CopyToClipboard(3);
+    commands->CopyToClipboard(at(3));
     EXPECT_EQ(pane->text(), QStringLiteral("before"));
 }
 
@@ -76,7 +79,7 @@ TEST_F(Memory, PasteStoresACopyAndShowsTheMemory)
     state.TodayForm = kBitmap;
     clipboard.bitmap = bitmap(qRgb(9, 9, 9));
     state.bank.setBitmap(2, bitmap(qRgb(0, 0, 0)));
-    commands->PasteToMemory(4);
+    commands->PasteToMemory(at(4));
     ASSERT_TRUE(state.bank.bitmap(2).isBitmap());
     EXPECT_EQ(state.bank.bitmap(2).image().pixel(0, 0), qRgb(9, 9, 9));
     EXPECT_TRUE(imageShown());
@@ -92,7 +95,7 @@ TEST_F(Memory, PasteWithoutDataOfTheFormatKeepsTheMemoryAndStillShowsIt)
 {
     clipboard.bitmap = bitmap(qRgb(1, 1, 1)); // not text
     state.bank.setText(1, QStringLiteral("kept"));
-    commands->PasteToMemory(3);
+    commands->PasteToMemory(at(3));
     EXPECT_EQ(state.bank.text(1), QStringLiteral("kept"));
     EXPECT_EQ(pane->text(), QStringLiteral("kept"));
     EXPECT_TRUE(textShown());
@@ -106,17 +109,17 @@ TEST_F(Memory, RefusedClipboardChangesNothingAndReportsOnce)
     clipboard.text = QStringLiteral("theirs");
     clipboard.refuse = true;
 
-    commands->PasteToMemory(6);
+    commands->PasteToMemory(at(6));
     EXPECT_EQ(state.bank.text(4), QStringLiteral("mine"));
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].icon, MsgIcon::None);
 
     ui.messages.clear();
-    commands->CopyToClipboard(6);
+    commands->CopyToClipboard(at(6));
     EXPECT_EQ(ui.messages.size(), 1);
 
     ui.messages.clear();
-    commands->DeleteItem(0);
+    commands->DeleteItem(at(0));
     // The clear failed, and so did showing the clipboard, which reports on its own.
     EXPECT_EQ(ui.messages.size(), 1 + 1);
     clipboard.refuse = false;
@@ -126,7 +129,7 @@ TEST_F(Memory, RefusedClipboardChangesNothingAndReportsOnce)
 TEST_F(Memory, CutMovesTheMemoryButKeepsItWhenTheCopyFailed)
 {
     state.bank.setText(2, QStringLiteral("moving"));
-    commands->CutMemory(2);
+    commands->CutMemory(memory(2));
     EXPECT_EQ(clipboard.text, QStringLiteral("moving"));
     EXPECT_TRUE(state.bank.text(2).isEmpty());
     EXPECT_TRUE(textShown());
@@ -134,7 +137,7 @@ TEST_F(Memory, CutMovesTheMemoryButKeepsItWhenTheCopyFailed)
 
     state.bank.setText(2, QStringLiteral("only copy"));
     clipboard.refuse = true;
-    commands->CutMemory(2);
+    commands->CutMemory(memory(2));
     EXPECT_EQ(state.bank.text(2), QStringLiteral("only copy"));
     EXPECT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(pane->text(), QStringLiteral("only copy"));
@@ -148,13 +151,13 @@ TEST_F(Memory, DeleteWorksOnTheCurrentFormatOrTheWholeClipboard)
     clipboard.text = QStringLiteral("c");
     clipboard.bitmap = bitmap(qRgb(7, 7, 7));
 
-    commands->DeleteItem(3);
+    commands->DeleteItem(at(3));
     EXPECT_TRUE(state.bank.text(1).isEmpty());
     EXPECT_FALSE(state.bank.bitmap(1).isEmpty());
     EXPECT_TRUE(clipboard.text.has_value());
 
     // Clearing the clipboard in text format removes the bitmap too.
-    commands->DeleteItem(0);
+    commands->DeleteItem(at(0));
     EXPECT_FALSE(clipboard.text.has_value());
     EXPECT_TRUE(clipboard.bitmap.isEmpty());
     EXPECT_FALSE(state.bank.bitmap(1).isEmpty());
@@ -182,8 +185,8 @@ TEST_F(Memory, EmptyingABitmapMemoryLeavesItsCopyOnTheClipboard)
 {
     state.TodayForm = kBitmap;
     state.bank.setBitmap(5, bitmap(qRgb(3, 4, 5)));
-    commands->CopyToClipboard(7);
-    commands->DeleteItem(7);
+    commands->CopyToClipboard(at(7));
+    commands->DeleteItem(at(7));
     ASSERT_TRUE(clipboard.bitmap.isBitmap());
     EXPECT_EQ(clipboard.bitmap.image().pixel(0, 0), qRgb(3, 4, 5));
 }

@@ -3,7 +3,7 @@
 #include "FakeClipboard.h"
 #include "MemoryFixtures.h"
 #include "RecordingUi.h"
-#include "memory/MemoryBank.h"
+#include "core/MemoryBank.h"
 #include "platform/FileSystem.h"
 #include "platform/SkipReport.h"
 

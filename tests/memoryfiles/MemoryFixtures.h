@@ -3,7 +3,7 @@
 // Memories made up for the memory file tests, the kill helper and the benchmark.
 
 #include "FakeClipboard.h"
-#include "memory/MemoryBank.h"
+#include "core/MemoryBank.h"
 #include "platform/Picture.h"
 #include "platform/WmfPicture.h"
 

@@ -2,7 +2,7 @@
 #include "platform/QtSettingsStore.h"
 #include "settings/Settings.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 
 #include <QDir>
 #include <QFile>

@@ -249,7 +249,7 @@ TEST_F(X11Clipboard, APasteFromAStalledOwnerKeepsTheMemoryAndSaysSo)
     state.bank.setText(1, QStringLiteral("OLD"));
 
     StallingOwner owner("no-data");
-    commands.PasteToMemory(3);
+    commands.PasteToMemory(Item::memoryOf(kText, 1));
     EXPECT_EQ(state.bank.text(1), QStringLiteral("OLD"));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_TRUE(ui.messages[0].text.contains(QStringLiteral(u"応答がありません")));

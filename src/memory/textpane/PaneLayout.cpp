@@ -323,11 +323,6 @@ qsizetype PaneLayout::offsetAt(qsizetype line, qreal x)
     return c->end;
 }
 
-qreal PaneLayout::lineWidth(qsizetype line)
-{
-    return chunk(line, chunkCount(line) - 1)->endX;
-}
-
 bool PaneLayout::knownWidth(qsizetype line, qreal& width) const
 {
     if (!index_ || line >= index_->lineCount())

@@ -44,8 +44,6 @@ public:
     qreal xOf(qsizetype line, qsizetype offset);
     // The offset nearest to x on the line (not yet snapped to a caret stop).
     qsizetype offsetAt(qsizetype line, qreal x);
-    // Width of the whole line (measures all of it).
-    qreal lineWidth(qsizetype line);
     // The line's width if it is already known without measuring anything.
     bool knownWidth(qsizetype line, qreal& width) const;
     // A quick guess of the line's width from a sample of its characters.

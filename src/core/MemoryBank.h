@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClipFormat.h"
+#include "core/ClipFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Picture.h"
 

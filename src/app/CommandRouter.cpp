@@ -1,0 +1,76 @@
+#include "app/CommandRouter.h"
+
+#include "app/Platform.h"
+#include "core/AppState.h"
+#include "memory/MemoryCommands.h"
+#include "memory/MemoryViewer.h"
+#include "toolbar/frmToolBarS.h"
+
+CommandRouter::CommandRouter(AppState& state, Platform& platform, MemoryCommands& commands, MemoryViewer& viewer,
+                             MainWindowPort& window, const std::function<void(int)>& helpHook)
+    : state_(state), platform_(platform), commands_(commands), viewer_(viewer), window_(window), helpHook_(helpHook)
+{
+}
+
+void CommandRouter::run(Command c)
+{
+    const ClipFormat f = state_.currentFormat();
+    const Item memory = Item::memoryOf(f, c.arg);
+    switch (c.id) {
+    case CommandId::SetFormat:
+        state_.TodayForm = int16_t(c.arg);
+        window_.ApplyCurrentFormat();
+        break;
+    case CommandId::ShowClipboard: viewer_.ShowItem(Item::clipboard(f)); break;
+    case CommandId::ShowMemory: viewer_.ShowItem(memory); break;
+    case CommandId::Exit: window_.closeWindow(); break;
+    case CommandId::CutMemory: commands_.CutMemory(memory); break;
+    case CommandId::CopySelection: commands_.CopySelection(); break;
+    case CommandId::CopyMemory: commands_.CopyToClipboard(memory); break;
+    case CommandId::PasteMemory: commands_.PasteToMemory(memory); break;
+    case CommandId::DeleteAll: commands_.DeleteAllMemories(); break;
+    case CommandId::DeleteMemory: commands_.DeleteItem(memory); break;
+    case CommandId::ClearClipboard: commands_.DeleteItem(Item::clipboard(f)); break;
+    case CommandId::ToggleToolbar:
+        state_.ToolbarSwitch = !state_.ToolbarSwitch;
+        window_.applySwitches();
+        break;
+    case CommandId::ToggleStatusBar:
+        state_.StatusBarSwitch = !state_.StatusBarSwitch;
+        window_.applySwitches();
+        break;
+    case CommandId::ToggleSound: state_.SoundSwitch = !state_.SoundSwitch; break;
+    case CommandId::ToolbarSettings: openToolbarSettings(); break;
+    // Their windows are not built yet: the commands do nothing.
+    case CommandId::Print:
+    case CommandId::PrintSetup:
+    case CommandId::PrintFont:
+    case CommandId::SoundSettings:
+    case CommandId::DisplayFont:
+    case CommandId::OtherSettings:
+    case CommandId::HelpContents:
+    case CommandId::HelpKeyword:
+    case CommandId::HelpOnHelp:
+    case CommandId::About:
+        break;
+    }
+}
+
+std::optional<bool> CommandRouter::checked(Command c) const
+{
+    switch (c.id) {
+    case CommandId::SetFormat: return state_.TodayForm == c.arg;
+    case CommandId::ToggleToolbar: return state_.ToolbarSwitch;
+    case CommandId::ToggleStatusBar: return state_.StatusBarSwitch;
+    case CommandId::ToggleSound: return state_.SoundSwitch;
+    default: return std::nullopt;
+    }
+}
+
+void CommandRouter::openToolbarSettings()
+{
+    frmToolBarS dlg(state_, platform_.settings, platform_.ui, [this] { window_.relayoutToolbar(); },
+                    window_.dialogParent());
+    dlg.onHelpContext = helpHook_;
+    dlg.exec();
+}
