@@ -45,8 +45,9 @@ protected:
     {
         window = std::make_unique<frmMain>(state, platform);
         loaded = window->load();
-        if (loaded)
+        if (loaded) {
             EXPECT_TRUE(waitFor([&] { return window->startupComplete(); }));
+        }
         return *window;
     }
 
@@ -134,6 +135,11 @@ TEST_F(MainWindow, MenusStayOffUntilTheStartHasRun)
     ASSERT_TRUE(window->load());
     EXPECT_FALSE(window->startupComplete());
     EXPECT_TRUE(ui.busy);
+    EXPECT_EQ(help.helpFile, state.folders.AppDir + QStringLiteral("PT32.HLP"));
+    // A toggle's mark stays with the switch while the commands are off.
+    window->action("mnuSetWavC")->trigger();
+    EXPECT_TRUE(state.SoundSwitch);
+    EXPECT_TRUE(window->action("mnuSetWavC")->isChecked());
     // A shortcut during start-up does nothing.
     state.bank.setText(1, QStringLiteral("x"));
     window->action("mnuEditCopy1")->trigger();
