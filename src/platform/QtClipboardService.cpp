@@ -1,5 +1,6 @@
 #include "platform/QtClipboardService.h"
 
+#include "platform/CompoundText.h"
 #include "platform/PlatformError.h"
 
 #include <QClipboard>
@@ -14,6 +15,7 @@
 #include <xcb/xcb.h>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -43,25 +45,55 @@ WmfPicture metafileFrom(const QByteArray& bytes)
     return wmf;
 }
 
-// The X11 text targets, best first, and how each is decoded.
+// For a text/plain target, its charset in lower case ("" when it names none); none for
+// other targets. Letter case, blanks and quotes around the value vary between programs.
+std::optional<QByteArray> plainTextCharset(const QByteArray& target)
+{
+    const QList<QByteArray> parts = target.toLower().split(';');
+    if (parts.first().trimmed() != "text/plain")
+        return std::nullopt;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray p = parts[i].trimmed();
+        if (!p.startsWith("charset="))
+            continue;
+        QByteArray v = p.mid(8).trimmed();
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+            v = v.mid(1, v.size() - 2);
+        return v;
+    }
+    return QByteArray();
+}
+
+bool isUtf8Name(const QByteArray& charset) { return charset == "utf-8" || charset == "utf8"; }
+
+// The X11 text target to read, best first: UTF-8 in either naming, text/plain in another
+// charset, plain text, Latin-1, the owner's choice, compound text.
 std::optional<QByteArray> textTarget(const QList<QByteArray>& targets)
 {
-    const auto plainWith = [&](auto pick) -> std::optional<QByteArray> {
+    const auto first = [&](auto wanted) -> std::optional<QByteArray> {
         for (const QByteArray& t : targets) {
-            if (t.toLower().startsWith("text/plain;charset=") && pick(t.mid(19).toLower()))
+            if (wanted(t))
                 return t;
         }
         return std::nullopt;
     };
-    if (targets.contains("UTF8_STRING"))
-        return QByteArray("UTF8_STRING");
-    if (auto t = plainWith([](const QByteArray& cs) { return cs == "utf-8" || cs == "utf8"; }))
-        return t;
-    if (auto t = plainWith([](const QByteArray&) { return true; }))
-        return t;
-    for (const char* name : {"text/plain", "STRING", "TEXT"}) {
-        if (targets.contains(name))
-            return QByteArray(name);
+    const auto charsetIs = [](auto pick) {
+        return [pick](const QByteArray& t) {
+            const std::optional<QByteArray> cs = plainTextCharset(t);
+            return cs && pick(*cs);
+        };
+    };
+    for (const auto& wanted : std::initializer_list<std::function<bool(const QByteArray&)>>{
+             [](const QByteArray& t) { return t == "UTF8_STRING"; },
+             charsetIs([](const QByteArray& cs) { return isUtf8Name(cs); }),
+             charsetIs([](const QByteArray& cs) { return !cs.isEmpty(); }),
+             charsetIs([](const QByteArray& cs) { return cs.isEmpty(); }),
+             [](const QByteArray& t) { return t == "STRING"; },
+             [](const QByteArray& t) { return t == "TEXT"; },
+             [](const QByteArray& t) { return t == "COMPOUND_TEXT"; },
+         }) {
+        if (auto t = first(wanted))
+            return t;
     }
     return std::nullopt;
 }
@@ -72,10 +104,12 @@ QString decodeText(const QByteArray& target, const X11Selection::Data& data)
     const QByteArray& how = target == "TEXT" ? data.type : target;
     if (how == "STRING")
         return QString::fromLatin1(data.bytes);
-    QByteArray charset = "UTF-8";
-    if (how.toLower().startsWith("text/plain;charset="))
-        charset = how.mid(19).trimmed();
-    else if (how != "UTF8_STRING" && how != "text/plain")
+    if (how == "COMPOUND_TEXT")
+        return DecodeCompoundText(data.bytes);
+    QByteArray charset = "utf-8";
+    if (const std::optional<QByteArray> cs = plainTextCharset(how); cs && !cs->isEmpty())
+        charset = *cs;
+    else if (how != "UTF8_STRING" && !cs)
         throw PlatformError(QStringLiteral(u"クリップボードのテキストの形式「%1」には対応していません。")
                                 .arg(QString::fromLatin1(how)));
     QStringDecoder decoder(charset.constData());

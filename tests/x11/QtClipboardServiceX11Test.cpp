@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QLabel>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,6 +89,44 @@ TEST_F(X11Clipboard, TextFromAnotherProgramAndBackIsExact)
     const QString mine = QStringLiteral(u"メモリ３の内容\r\nです");
     service.ClipboardSetText(mine);
     EXPECT_EQ(QString::fromUtf8(xclip.read()), mine);
+}
+
+// Every text target desktop programs offer, each alone on the clipboard, decoded by its charset.
+TEST_F(X11Clipboard, EveryKindOfTextTargetIsText)
+{
+    const QString text = QStringLiteral(u"テキスト");
+    QStringEncoder sjis("Shift_JIS");
+    QStringEncoder utf16("UTF-16LE");
+    const struct {
+        const char* target;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"text/plain;charset=utf-8", text.toUtf8(), text},
+        {"text/plain;charset=UTF-8", text.toUtf8(), text},
+        {"text/plain; charset=\"utf-8\"", text.toUtf8(), text},
+        {"text/plain;charset=Shift_JIS", sjis(text), text},
+        {"text/plain;charset=utf-16le", utf16(text), text},
+        {"text/plain", text.toUtf8(), text},
+        {"UTF8_STRING", text.toUtf8(), text},
+        {"STRING", "caf\xe9", QStringLiteral(u"café")},
+        {"COMPOUND_TEXT", "\x1b$)B\xa5\xc6\xa5\xad\xa5\xb9\xa5\xc8", text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        xclip.offer(c.bytes, QString::fromLatin1(c.target));
+        EXPECT_TRUE(service.ClipboardHasFormat(1));
+        EXPECT_EQ(service.ClipboardGetText(), c.text);
+    }
+    // A charset nobody can decode is a failure with its name, not garbled text.
+    xclip.offer("abc", QStringLiteral("text/plain;charset=x-nobody-knows"));
+    EXPECT_TRUE(service.ClipboardHasFormat(1));
+    try {
+        service.ClipboardGetText();
+        ADD_FAILURE() << "no failure";
+    } catch (const PlatformError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("x-nobody-knows"))) << e.text().toStdString();
+    }
 }
 
 TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
