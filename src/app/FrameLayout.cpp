@@ -18,10 +18,11 @@ double whole(double v) { return std::nearbyint(v); }
 StatusBarLayout LayoutStatusBar(const StatusBarInput& in)
 {
     StatusBarLayout out;
+    out.indicatorWidth = std::max(in.indicatorWidth, in.indicatorMinWidth);
     double x;
     if (in.cyaret) {
         out.indicatorVisible = true;
-        out.indicatorLeft = in.innerWidth - in.indicatorWidth - kRightMargin;
+        out.indicatorLeft = in.innerWidth - out.indicatorWidth - kRightMargin;
         x = *out.indicatorLeft;
     } else {
         x = in.innerWidth - 60;
@@ -36,7 +37,7 @@ std::optional<FrameLayout> LayoutMainWindow(const FrameInput& in)
     if (in.minimised)
         return std::nullopt;
     FrameLayout out;
-    out.status = LayoutStatusBar({in.innerWidth, in.cyaret, in.indicatorWidth});
+    out.status = LayoutStatusBar({in.innerWidth, in.cyaret, in.indicatorWidth, in.indicatorMinWidth});
     out.viewTop = in.toolbarVisible ? in.toolbarHeight : 0;
     out.viewWidth = in.innerWidth + kViewOverhang;
     const double statusHeight = in.statusBarVisible ? whole(in.statusBarHeight) : 0;

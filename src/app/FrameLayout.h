@@ -6,15 +6,18 @@
 // Positions in the status bar are inside the status bar.
 
 struct StatusBarInput {
-    double innerWidth = 0;      // W, the window's client width
-    bool cyaret = false;        // the caret-position indicator is shown
-    double indicatorWidth = 0;  // width of that indicator
+    double innerWidth = 0;        // W, the window's client width
+    bool cyaret = false;          // the caret-position indicator is shown
+    double indicatorWidth = 0;    // the width the indicator's text needs
+    double indicatorMinWidth = 0; // its design width, that of "    0:    0"
 };
 
 struct StatusBarLayout {
     bool indicatorVisible = false;
     std::optional<double> indicatorLeft; // only when visible; a hidden indicator keeps its place
     double hintWidth = 15;
+    // The indicator grows to its text (six or more digits) but never below its design width.
+    double indicatorWidth = 0;
 
     bool operator==(const StatusBarLayout&) const = default;
 };
@@ -30,6 +33,7 @@ struct FrameInput {
     bool cyaret = false;
     double indicatorWidth = 0;
     double viewBorder = 0; // the view pane's border on each side; the text pane fills its inside
+    double indicatorMinWidth = 0;
 };
 
 struct FrameLayout {

@@ -229,6 +229,10 @@ void frmMain::ApplyCurrentFormat()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    // A new caption of the caret indicator asks its parent for a layout (QLabel::setText
+    // updates its geometry): the indicator takes its text's width and the hint line gives way.
+    if (watched == picture2_ && e->type() == QEvent::LayoutRequest)
+        LayoutMainWindow();
     if (e->type() == QEvent::MouseMove) {
         // The labels take their moves, or the status bar behind them would clear the hint.
         if (watched == label1_) {
@@ -252,8 +256,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
 void frmMain::applyStatusBar(const StatusBarLayout& l)
 {
     label5_->setVisible(l.indicatorVisible);
-    if (l.indicatorLeft)
-        label5_->move(Twips::toPixels(*l.indicatorLeft), label5_->y());
+    const int left = l.indicatorLeft ? Twips::toPixels(*l.indicatorLeft) : label5_->x();
+    label5_->setGeometry(left, label5_->y(), Twips::toPixels(l.indicatorWidth), label5_->height());
     label1_->resize(Twips::toPixels(l.hintWidth), label1_->height());
 }
 
@@ -268,7 +272,8 @@ void frmMain::LayoutMainWindow()
     in.statusBarVisible = !picture2_->isHidden();
     in.statusBarHeight = statusHeightTwips_;
     in.cyaret = state_.options.Cyaret != 0;
-    in.indicatorWidth = Twips::fromPixels(label5_->width());
+    in.indicatorWidth = Twips::fromPixels(label5_->sizeHint().width());
+    in.indicatorMinWidth = indicatorDesignTwips_;
     const std::optional<FrameLayout> l = ::LayoutMainWindow(in);
     if (!l)
         return;
@@ -358,6 +363,7 @@ bool frmMain::load()
         label1_->clear();
         label5_->setText(kDesignCaret);
         label5_->adjustSize();
+        indicatorDesignTwips_ = Twips::fromPixels(label5_->width());
         const double labelHeight = std::max(kLabel1Height, Twips::fromPixels(label5_->sizeHint().height()));
         label1_->setGeometry(Twips::toPixels(120), Twips::toPixels(kLabelTop), Twips::toPixels(180),
                              Twips::toPixels(labelHeight));

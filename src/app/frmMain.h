@@ -124,5 +124,6 @@ private:
     bool closing_ = false;
     bool memoriesLoaded_ = false;
     double statusHeightTwips_ = 405;
+    double indicatorDesignTwips_ = 0; // Label5(0) with "    0:    0": its least width
     WindowPlace normalPlace_{};
 };

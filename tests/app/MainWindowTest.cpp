@@ -342,6 +342,57 @@ TEST_F(MainWindow, TitleWindowStaysASecondAndThenEndsTheStart)
     EXPECT_FALSE(splashVisible());
 }
 
+TEST_F(MainWindow, CaretIndicatorShowsLongPositionsWholeAndTheHintLineGivesWay)
+{
+    settings.set(QStringLiteral("Settei"), QStringLiteral("Cyaret"), QStringLiteral("1"));
+    frmMain& w = start();
+    w.resize(600, 400);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* caret = w.findChild<QLabel*>(QStringLiteral("Label5_0"));
+    ASSERT_NE(caret, nullptr);
+    ASSERT_TRUE(caret->isVisible());
+    const int designWidth = caret->width();
+    auto showsWhole = [&] {
+        EXPECT_GE(caret->contentsRect().width(), caret->fontMetrics().horizontalAdvance(caret->text()))
+            << caret->text().toStdString();
+        EXPECT_LT(w.Label1()->geometry().right(), caret->x()) << "the hint line ends before the indicator";
+        EXPECT_EQ(caret->geometry().right(), w.Label1()->parentWidget()->width() - 9) << "120 twips from the edge";
+    };
+    showsWhole();
+
+    const struct {
+        QString text;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString caption;
+    } cases[] = {
+        // 150,000 lines and a last line of 123,456 characters.
+        {QStringLiteral("x\r\n").repeated(150000) + QString(123456, u'y'), Qt::Key_End, Qt::ControlModifier,
+         QStringLiteral("123457:150001")},
+        {QString(1020001, u'z'), Qt::Key_End, Qt::NoModifier, QStringLiteral("1020002:    1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        state.bank.setText(1, c.text);
+        w.action("mnuHyouji1")->trigger();
+        w.Text1()->setFocus();
+        QTest::keyClick(w.Text1(), Qt::Key(c.key), c.modifiers);
+        ASSERT_EQ(caret->text(), c.caption);
+        QCoreApplication::processEvents();
+        showsWhole();
+        EXPECT_GT(caret->width(), designWidth);
+    }
+
+    // A short text again: back to the design width, never below it.
+    state.bank.setText(1, QStringLiteral("ab"));
+    w.action("mnuHyouji1")->trigger();
+    ASSERT_EQ(caret->text(), QStringLiteral("    1:    1"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caret->width(), designWidth);
+    showsWhole();
+}
+
 TEST(Folders, MemoryFilesGoToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
 {
     QTemporaryDir data;

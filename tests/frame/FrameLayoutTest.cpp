@@ -7,7 +7,7 @@
 std::ostream& operator<<(std::ostream& os, const StatusBarLayout& s)
 {
     return os << "{visible " << s.indicatorVisible << " left " << (s.indicatorLeft ? *s.indicatorLeft : -1) << " hint "
-              << s.hintWidth << "}";
+              << s.hintWidth << " indicator " << s.indicatorWidth << "}";
 }
 std::ostream& operator<<(std::ostream& os, const FrameLayout& f)
 {
@@ -44,25 +44,63 @@ TEST(LayoutStatusBar, IndicatorAndHintLine)
     }
 }
 
+TEST(LayoutStatusBar, IndicatorGrowsToItsTextAndTheHintLineGivesWay)
+{
+    // Widths as a bold fixed-pitch face gives them: 90 twips a character, 30 of frame each side.
+    constexpr double design = 11 * 90 + 60;  // "    0:    0"
+    constexpr double six = 13 * 90 + 60;     // "123457:150001"
+    constexpr double seven = 15 * 90 + 60;   // "1020002:1000001"
+    const struct {
+        const char* what;
+        StatusBarInput in;
+        double width, left, hint;
+    } cases[] = {
+        {"design caption", {8000, true, design, design}, design, 6830, 6650},
+        {"a narrower text keeps the design width", {8000, true, design - 45, design}, design, 6830, 6650},
+        {"six digits", {8000, true, six, design}, six, 6650, 6470},
+        {"seven digits", {8000, true, seven, design}, seven, 6470, 6290},
+        {"seven digits in a narrow window", {1500, true, seven, design}, seven, -30, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StatusBarLayout got = LayoutStatusBar(c.in);
+        EXPECT_DOUBLE_EQ(got.indicatorWidth, c.width);
+        ASSERT_TRUE(got.indicatorLeft.has_value());
+        EXPECT_DOUBLE_EQ(*got.indicatorLeft, c.left);
+        EXPECT_DOUBLE_EQ(got.hintWidth, c.hint);
+        // The indicator's right edge stays 120 from the bar's, and the hint line ends 60 before it.
+        EXPECT_DOUBLE_EQ(*got.indicatorLeft + got.indicatorWidth, c.in.innerWidth - 120);
+        if (got.hintWidth > 15) {
+            EXPECT_DOUBLE_EQ(120 + got.hintWidth, *got.indicatorLeft - 60);
+        }
+    }
+    // Hidden, it still takes its text's width, ready for when Cyaret is switched on.
+    const StatusBarLayout hidden = LayoutStatusBar({8000, false, six, design});
+    EXPECT_DOUBLE_EQ(hidden.indicatorWidth, six);
+    EXPECT_DOUBLE_EQ(hidden.hintWidth, 7760);
+}
+
 TEST(LayoutMainWindow, ViewPaneBetweenTheStrips)
 {
-    // W, H, minimised, toolbar visible/height, status visible/height, cyaret, indicator, border
+    // W, H, minimised, toolbar visible/height, status visible/height, cyaret, indicator, border, its least width
     const struct {
         FrameInput in;
         FrameLayout expected;
     } cases[] = {
-        {{8085, 3600, false, true, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 495, 8115, 2700, 8115, 2700}},
-        {{8085, 3600, false, false, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 0, 8115, 3195, 8115, 3195}},
-        {{8085, 3600, false, true, 495, false, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 495, 8115, 3105, 8115, 3105}},
-        {{8085, 3600, false, false, 495, false, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 0, 8115, 3600, 8115, 3600}},
+        {{8085, 3600, false, true, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845, 1200}, 495, 8115, 2700, 8115, 2700}},
+        {{8085, 3600, false, false, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845, 1200}, 0, 8115, 3195, 8115, 3195}},
+        {{8085, 3600, false, true, 495, false, 405, false, 1200, 0}, {{false, std::nullopt, 7845, 1200}, 495, 8115, 3105, 8115, 3105}},
+        {{8085, 3600, false, false, 495, false, 405, false, 1200, 0}, {{false, std::nullopt, 7845, 1200}, 0, 8115, 3600, 8115, 3600}},
         // so low that the strips take it all: nothing negative
-        {{8085, 900, false, true, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845}, 495, 8115, 0, 8115, 0}},
-        {{8085, 600, false, true, 495, true, 405, true, 1200, 30}, {{true, 6765, 6585}, 495, 8115, 0, 8055, 0}},
+        {{8085, 900, false, true, 495, true, 405, false, 1200, 0}, {{false, std::nullopt, 7845, 1200}, 495, 8115, 0, 8115, 0}},
+        {{8085, 600, false, true, 495, true, 405, true, 1200, 30}, {{true, 6765, 6585, 1200}, 495, 8115, 0, 8055, 0}},
         // the status bar's height counts as a whole number, halves to even
-        {{8085, 3600, false, true, 495, true, 404.5, false, 0, 0}, {{false, std::nullopt, 7845}, 495, 8115, 2701, 8115, 2701}},
+        {{8085, 3600, false, true, 495, true, 404.5, false, 0, 0}, {{false, std::nullopt, 7845, 0}, 495, 8115, 2701, 8115, 2701}},
         // a border each side leaves the inside to the text pane
-        {{8085, 3600, false, true, 495, true, 405, true, 1200, 30}, {{true, 6765, 6585}, 495, 8115, 2700, 8055, 2640}},
-        {{0, 0, false, true, 495, true, 405, false, 0, 30}, {{false, std::nullopt, 15}, 495, 30, 0, 0, 0}},
+        {{8085, 3600, false, true, 495, true, 405, true, 1200, 30}, {{true, 6765, 6585, 1200}, 495, 8115, 2700, 8055, 2640}},
+        {{0, 0, false, true, 495, true, 405, false, 0, 30}, {{false, std::nullopt, 15, 0}, 495, 30, 0, 0, 0}},
+        // a text narrower than the design caption keeps the design width
+        {{8085, 3600, false, true, 495, true, 405, true, 900, 30, 1200}, {{true, 6765, 6585, 1200}, 495, 8115, 2700, 8055, 2640}},
     };
     for (const auto& c : cases) {
         const auto got = LayoutMainWindow(c.in);
