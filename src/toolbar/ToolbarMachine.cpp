@@ -87,6 +87,12 @@ void ToolbarMachine::placeOverlay(int overlay, const ButtonLook& face)
     o.visible = true;
 }
 
+void ToolbarMachine::showLookNow(int i)
+{
+    if (showNow)
+        showNow(i);
+}
+
 void ToolbarMachine::acceptPress(int i, int overlay)
 {
     ButtonLook& b = look_.buttons[i];
@@ -181,8 +187,10 @@ void ToolbarMachine::release(int i, ToolMouse button, QPointF pos)
         b.pressedVisible = true;
         b.glyphVisible = true;
         look_.overlays[kOverlayDelete].visible = false;
-        if (!isOutsideFace(pos))
+        if (!isOutsideFace(pos)) {
+            showLookNow(i);
             host_.DeleteItem(i);
+        }
         return;
     }
     b.raisedVisible = true;
@@ -200,6 +208,11 @@ void ToolbarMachine::release(int i, ToolMouse button, QPointF pos)
     host_.ClearHint();
     if (isOutsideFace(pos))
         return;
+    const bool acts = isMemoryButton(i) ? button != ToolMouse::None : isCommandButton(i) && button == ToolMouse::Left;
+    if (!acts)
+        return;
+    // The raised look is on screen before the action, not after its dialog or message box.
+    showLookNow(i);
     if (isMemoryButton(i)) {
         switch (button) {
         case ToolMouse::Left: host_.CopyToClipboard(i); break;
@@ -207,7 +220,7 @@ void ToolbarMachine::release(int i, ToolMouse button, QPointF pos)
         case ToolMouse::Middle: host_.DeleteItem(i); break;
         case ToolMouse::None: break;
         }
-    } else if (isCommandButton(i) && button == ToolMouse::Left) {
+    } else {
         host_.runCommand(i);
     }
 }

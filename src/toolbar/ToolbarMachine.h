@@ -75,6 +75,9 @@ public:
     // inner width, both in twips.
     std::function<double(const QString&)> measureNameLabel;
     std::function<double()> stripInnerWidth;
+    // Puts button i as look() has it on screen at once. A release calls it before its
+    // action, which may open a modal window or a message box.
+    std::function<void(int item)> showNow;
 
     const ToolbarLook& look() const { return look_; }
     bool ToolPressActive() const { return toolPressActive_; }
@@ -96,6 +99,7 @@ public:
 private:
     void acceptPress(int i, int overlay);
     void placeOverlay(int overlay, const ButtonLook& face);
+    void showLookNow(int i);
 
     const AppState& state_;
     ToolbarHost& host_;

@@ -82,6 +82,11 @@ ToolbarStrip::ToolbarStrip(AppState& state, ToolbarHost& host, QWidget* parent)
 
     machine_.measureNameLabel = [this](const QString& text) { return nameLabelWidth(text); };
     machine_.stripInnerWidth = [this] { return Twips::fromPixels(width()); };
+    machine_.showNow = [this](int item) {
+        render();
+        // Painted now: the action that follows may block in a dialog before the next paint.
+        repaint(image1_[item]->geometry());
+    };
     render();
 }
 

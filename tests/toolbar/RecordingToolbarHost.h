@@ -23,6 +23,9 @@ public:
     // The strip's (or machine's) half of ApplyCurrentFormat and of ClearHint.
     std::function<void(int)> showCurrentFormat;
     std::function<void()> hideNameLabel;
+    // Runs as each action begins (a copy, paste, delete or command), where a real one may
+    // open a dialog or a message box.
+    std::function<void()> onAction;
 
     bool menusEnabled() override { return menus; }
     void ClearHint() override
@@ -52,10 +55,10 @@ public:
     }
     bool IsMemoryEmpty(int item) override { return emptyMemories.contains(item); }
     bool ClipboardHasFormat(int format) override { return clipboardFormats.contains(format); }
-    void CopyToClipboard(int item) override { log << QStringLiteral("CopyToClipboard %1").arg(item); }
-    void PasteToMemory(int item) override { log << QStringLiteral("PasteToMemory %1").arg(item); }
-    void DeleteItem(int item) override { log << QStringLiteral("DeleteItem %1").arg(item); }
-    void runCommand(int item) override { log << QStringLiteral("runCommand %1").arg(item); }
+    void CopyToClipboard(int item) override { act(QStringLiteral("CopyToClipboard %1").arg(item)); }
+    void PasteToMemory(int item) override { act(QStringLiteral("PasteToMemory %1").arg(item)); }
+    void DeleteItem(int item) override { act(QStringLiteral("DeleteItem %1").arg(item)); }
+    void runCommand(int item) override { act(QStringLiteral("runCommand %1").arg(item)); }
 
     // The calls that act, without the hint traffic.
     QStringList actions() const
@@ -67,5 +70,13 @@ public:
                 a << s;
         }
         return a;
+    }
+
+private:
+    void act(const QString& entry)
+    {
+        log << entry;
+        if (onAction)
+            onAction();
     }
 };

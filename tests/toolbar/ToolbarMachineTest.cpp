@@ -33,6 +33,7 @@ struct MachineFixture {
         host.hideNameLabel = [this] { machine.hideNameLabel(); };
         machine.measureNameLabel = [](const QString& t) { return 90.0 * t.size(); };
         machine.stripInnerWidth = [] { return 9000.0; };
+        machine.showNow = [this](int i) { host.log << lookOf(i); };
         state.toolbarOrder = orderFrom(QStringLiteral("0,1,2,98,3,4,5,6,7,8,9,10,11,98,12,13,14,15,16,17,18,19,20,99"));
         machine.LayoutToolbar(state.toolbarOrder);
         host.log.clear();
@@ -48,13 +49,31 @@ struct MachineFixture {
         }
     }
     const ButtonLook& b(int i) const { return machine.look().buttons[i]; }
+    // What button i shows: raised (glyph at +30), sunken (glyph at +45, as a pressed command
+    // or the current format) or held (its glyph covered by an action overlay).
+    QString lookOf(int i) const
+    {
+        const ButtonLook& l = b(i);
+        bool overlay = false;
+        for (const OverlayLook& o : machine.look().overlays)
+            overlay = overlay || o.visible;
+        const int offset = l.glyphLeft - l.faceLeft;
+        QString what = QStringLiteral("held");
+        if (!overlay && l.glyphVisible && l.glyphTop - l.faceTop == offset) {
+            if (l.raisedVisible && !l.pressedVisible && offset == 30)
+                what = QStringLiteral("raised");
+            else if (!l.raisedVisible && l.pressedVisible && offset == 45)
+                what = QStringLiteral("sunken");
+        }
+        return QStringLiteral("look %1 %2").arg(what).arg(i);
+    }
     const OverlayLook& overlay(int k) const { return machine.look().overlays[k]; }
 };
 
 struct ActionCase {
     const char* name;
     std::vector<Ev> events;
-    QStringList expected; // the host calls that act, in order
+    QStringList expected; // the host calls that act, and the look put on screen before each, in order
     int todayForm = 0;
     QList<int> emptyMemories = {};
     QList<int> clipboard = {1, 2, 3};
@@ -95,22 +114,25 @@ std::vector<Ev> seq(V... parts)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ToolbarActionTest,
     ::testing::Values(
-        ActionCase{"left_on_memory_copies", click(3, ToolMouse::Left), L({"CopyToClipboard 3"})},
-        ActionCase{"right_on_memory_pastes", click(5, ToolMouse::Right), L({"PasteToMemory 5"})},
-        ActionCase{"middle_on_memory_deletes", click(4, ToolMouse::Middle), L({"DeleteItem 4"})},
+        ActionCase{"left_on_memory_copies", click(3, ToolMouse::Left), L({"look raised 3", "CopyToClipboard 3"})},
+        ActionCase{"right_on_memory_pastes", click(5, ToolMouse::Right), L({"look raised 5", "PasteToMemory 5"})},
+        ActionCase{"middle_on_memory_deletes", click(4, ToolMouse::Middle), L({"look raised 4", "DeleteItem 4"})},
         ActionCase{"release_on_the_edge_counts", {press(4, ToolMouse::Left), release(4, ToolMouse::Left, kEdge)},
-                   L({"CopyToClipboard 4"})},
+                   L({"look raised 4", "CopyToClipboard 4"})},
         ActionCase{"left_on_empty_memory_does_nothing", click(6, ToolMouse::Left), {}, 0, {6}},
         ActionCase{"middle_on_empty_memory_does_nothing", click(6, ToolMouse::Middle), {}, 0, {6}},
-        ActionCase{"right_on_empty_memory_still_pastes", click(6, ToolMouse::Right), L({"PasteToMemory 6"}), 0, {6}},
+        ActionCase{"right_on_empty_memory_still_pastes", click(6, ToolMouse::Right),
+                   L({"look raised 6", "PasteToMemory 6"}), 0, {6}},
         // The paste test asks for the current format: bitmap current, only text on the clipboard.
         ActionCase{"right_without_clipboard_data_in_current_format", click(5, ToolMouse::Right), {}, 1, {}, {1}},
-        ActionCase{"right_with_data_in_current_format", click(5, ToolMouse::Right), L({"PasteToMemory 5"}), 2, {}, {3}},
-        ActionCase{"left_on_command_runs_it", click(15, ToolMouse::Left), L({"runCommand 15"})},
+        ActionCase{"right_with_data_in_current_format", click(5, ToolMouse::Right),
+                   L({"look raised 5", "PasteToMemory 5"}), 2, {}, {3}},
+        ActionCase{"left_on_command_runs_it", click(15, ToolMouse::Left), L({"look raised 15", "runCommand 15"})},
         ActionCase{"right_on_command_does_nothing", click(16, ToolMouse::Right), {}},
         ActionCase{"middle_on_command_does_nothing", click(12, ToolMouse::Middle), {}},
         ActionCase{"left_on_format_selects_it", click(1, ToolMouse::Left), L({"setTodayForm 1"})},
-        ActionCase{"right_on_format_selects_and_clears", click(1, ToolMouse::Right), L({"setTodayForm 1", "DeleteItem 1"})},
+        ActionCase{"right_on_format_selects_and_clears", click(1, ToolMouse::Right),
+                   L({"setTodayForm 1", "look sunken 1", "DeleteItem 1"})},
         ActionCase{"right_on_format_without_its_data_only_selects", click(1, ToolMouse::Right), L({"setTodayForm 1"}), 0,
                    {}, {1, 3}},
         ActionCase{"right_on_format_released_outside_only_selects",
@@ -124,15 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"moves_inside_keep_the_press",
                    {press(13, ToolMouse::Left), move(13, kInside, ToolMouse::Left), move(13, kEdge, ToolMouse::Left),
                     release(13, ToolMouse::Left)},
-                   L({"runCommand 13"})},
+                   L({"look raised 13", "runCommand 13"})},
         ActionCase{"right_press_during_left_then_left_release_copies_once",
                    {press(4, ToolMouse::Left), press(4, ToolMouse::Right), release(4, ToolMouse::Left),
                     release(4, ToolMouse::Right)},
-                   L({"CopyToClipboard 4"})},
+                   L({"look raised 4", "CopyToClipboard 4"})},
         ActionCase{"the_button_that_goes_up_first_decides",
                    {press(4, ToolMouse::Left), press(4, ToolMouse::Right), release(4, ToolMouse::Right),
                     release(4, ToolMouse::Left)},
-                   L({"PasteToMemory 4"})},
+                   L({"look raised 4", "PasteToMemory 4"})},
         ActionCase{"right_release_ends_a_left_press_on_a_command",
                    {press(12, ToolMouse::Left), press(12, ToolMouse::Right), release(12, ToolMouse::Right),
                     release(12, ToolMouse::Left)},

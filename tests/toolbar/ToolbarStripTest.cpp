@@ -9,7 +9,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <array>
 #include <memory>
+#include <optional>
+#include <ostream>
 
 namespace {
 class StripFixture : public ::testing::Test {
@@ -121,6 +124,79 @@ TEST_F(StripFixture, RightPressWhileLeftHeldCopiesOnce)
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, faceCentre(4));
     QTest::mouseRelease(strip.get(), Qt::RightButton, {}, faceCentre(4));
     EXPECT_EQ(host.actions(), QStringList{QStringLiteral("CopyToClipboard 4")});
+}
+
+// What the strip's widgets show of one button and of the overlays.
+struct OnScreen {
+    bool raised = false;
+    bool pressed = false;
+    bool glyph = false;
+    QPoint glyphOffset;
+    std::array<bool, 3> overlays{};
+    bool operator==(const OnScreen&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const OnScreen& s)
+{
+    return os << "{raised " << s.raised << " pressed " << s.pressed << " glyph " << s.glyph << " at +"
+              << s.glyphOffset.x() << ",+" << s.glyphOffset.y() << " overlays " << s.overlays[0] << s.overlays[1]
+              << s.overlays[2] << "}";
+}
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(StripFixture, ReleaseHasTheButtonRaisedAndPaintedBeforeItsActionRuns)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    auto onScreen = [&](int i) {
+        OnScreen s{strip->Image1(i)->isVisible(), strip->Image2(i)->isVisible(), strip->Image3(i)->isVisible(),
+                   strip->Image3(i)->pos() - strip->Image1(i)->pos()};
+        for (int k = 0; k < 3; ++k)
+            s.overlays[k] = strip->Image4(k)->isVisible();
+        return s;
+    };
+    const OnScreen raised{true, false, true, QPoint(2, 2), {}};
+    const struct {
+        const char* what;
+        int item;
+        Qt::MouseButton button;
+    } cases[] = {
+        {"BAR opens its dialog", 16, Qt::LeftButton},
+        {"a paste that may report a bad picture", 5, Qt::RightButton},
+        {"copy", 4, Qt::LeftButton},
+        {"delete", 6, Qt::MiddleButton},
+        {"clearing the clipboard from a format button", 1, Qt::RightButton}, // last: it changes the format
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint at = glyphCentre(c.item);
+        QTest::mousePress(strip.get(), c.button, {}, at);
+        ASSERT_NE(onScreen(c.item), raised) << "pressed";
+        PaintCounter glyphPaints;
+        strip->Image3(c.item)->installEventFilter(&glyphPaints);
+        std::optional<OnScreen> during;
+        int paintsBefore = 0;
+        host.onAction = [&] {
+            during = onScreen(c.item);
+            paintsBefore = glyphPaints.paints;
+        };
+        QTest::mouseRelease(strip.get(), c.button, {}, at);
+        host.onAction = nullptr;
+        ASSERT_TRUE(during.has_value()) << "the action ran";
+        EXPECT_EQ(*during, onScreen(c.item)) << "the release's look was in place when the action began";
+        if (c.item > 2) {
+            EXPECT_EQ(*during, raised);
+        }
+        EXPECT_GT(paintsBefore, 0) << "and was painted before it";
+    }
 }
 
 // Through the window, so Qt's own delivery (and its implicit grab) is what is tested.
