@@ -1,6 +1,7 @@
 // A disk that fills up before the exit save: every file stays wholly the former one or becomes
 // wholly the new one, the ones that failed are the former ones, nothing half-written is left
 // behind, and the message names the cause.
+#include "SmallDisk.h"
 #include "MemoryFixtures.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -51,18 +51,10 @@ QMap<QString, QByteArray> generationFiles(int generation)
 
 TEST(FullDisk, ASmallFileSystemFilledAfterStartKeepsEveryFormerFile)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root; FullDisk.InjectedFaults covers the same paths unprivileged";
-    QTemporaryDir base;
-    const QString disk = base.filePath("disk");
-    ASSERT_TRUE(QDir().mkdir(disk));
-    const QByteArray diskPath = QFile::encodeName(disk);
-    if (::mount("tmpfs", diskPath.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{diskPath};
+    SmallDisk small("2m");
+    if (!small.unavailable().isEmpty())
+        GTEST_SKIP() << small.unavailable().toStdString() << "; FullDisk.InjectedFaults covers the same paths unprivileged";
+    const QString disk = small.path();
 
     RecordingUi ui;
     saveInProcess(disk, 0, ui);
@@ -73,16 +65,8 @@ TEST(FullDisk, ASmallFileSystemFilledAfterStartKeepsEveryFormerFile)
     ASSERT_EQ(QStringList(former.keys()), names);
 
     // Fill the disk to its last byte.
-    const QString fillerPath = base.filePath("disk/.filler");
-    {
-        const int fd = ::open(QFile::encodeName(fillerPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray block(65536, 'f');
-        for (qsizetype size = block.size(); size > 0;)
-            if (::write(fd, block.constData(), size_t(size)) < 0)
-                size /= 2;
-        ::close(fd);
-    }
+    const QString fillerPath = small.fill();
+    ASSERT_FALSE(fillerPath.isEmpty());
 
     saveInProcess(disk, 1, ui);
     QMap<QString, QByteArray> after = contentsOf(disk);

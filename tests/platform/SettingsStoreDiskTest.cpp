@@ -1,5 +1,6 @@
 // The settings file on a full disk: the former file stays whole and the message gives the real
 // cause. Only a lock that another copy holds may be reported as the file being in use.
+#include "SmallDisk.h"
 #include "platform/PlatformError.h"
 #include "platform/QtSettingsStore.h"
 
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -64,32 +64,16 @@ TEST(SettingsOnAFullDisk, InjectedFaults)
 
 TEST(SettingsOnAFullDisk, ASmallFileSystemFilledUp)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root; SettingsOnAFullDisk.InjectedFaults covers the same paths";
-    QTemporaryDir base;
-    const QString disk = base.filePath("disk");
-    ASSERT_TRUE(QDir().mkdir(disk));
-    const QByteArray diskPath = QFile::encodeName(disk);
-    if (::mount("tmpfs", diskPath.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    struct Unmount {
-        QByteArray path;
-        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-    } unmount{diskPath};
+    SmallDisk small("1m");
+    if (!small.unavailable().isEmpty())
+        GTEST_SKIP() << small.unavailable().toStdString() << "; SettingsOnAFullDisk.InjectedFaults covers the same paths";
+    const QString disk = small.path();
 
     const QString ini = disk + "/Pastrel.ini";
     QtSettingsStore store(ini);
     store.WriteSetting("Settei", "TodayForm", "2");
     const QByteArray former = bytesOf(ini);
-    {
-        const int fd = ::open(QFile::encodeName(disk + "/.filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const QByteArray block(65536, 'f');
-        for (qsizetype size = block.size(); size > 0;)
-            if (::write(fd, block.constData(), size_t(size)) < 0)
-                size /= 2;
-        ::close(fd);
-    }
+    ASSERT_FALSE(small.fill().isEmpty());
     try {
         store.WriteSetting("Settei", "TodayForm", "1");
         ADD_FAILURE() << "a write on a full disk went through";
