@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -391,6 +392,52 @@ TEST_F(MainWindow, CaretIndicatorShowsLongPositionsWholeAndTheHintLineGivesWay)
     QCoreApplication::processEvents();
     EXPECT_EQ(caret->width(), designWidth);
     showsWhole();
+}
+
+namespace {
+// The colours drawn in a menu entry's check column, left of its text.
+QSet<QRgb> checkColumnColours(QMenu* menu, QAction* action)
+{
+    menu->adjustSize();
+    const QImage image = menu->grab().toImage();
+    const QRect item = menu->actionGeometry(action);
+    const int side = std::min(item.height(), 20);
+    const QRect column(item.x() + 2, item.y() + (item.height() - side) / 2, side - 2, side);
+    QSet<QRgb> colours;
+    for (int y = column.top(); y <= column.bottom(); ++y)
+        for (int x = column.left(); x <= column.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours;
+}
+} // namespace
+
+TEST_F(MainWindow, OnlyCheckedMenuEntriesShowAMark)
+{
+    frmMain& w = start();
+    w.action("mnuSetWavC")->trigger(); // sound off: one switch unchecked
+    const struct {
+        const char* menu;
+        const char* entry;
+        bool checked;
+    } cases[] = {
+        {"mnuFile", "mnuFileText", true},   {"mnuFile", "mnuFileBmp", false}, {"mnuFile", "mnuFileWmf", false},
+        {"mnuSet", "mnuSetToolC", true},    {"mnuSet", "mnuSetWavC", false},  {"mnuFile", "mnuPrint", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QAction* a = w.action(c.entry);
+        ASSERT_EQ(a->isChecked(), c.checked);
+        const QSet<QRgb> colours = checkColumnColours(w.menu(c.menu), a);
+        if (c.checked)
+            EXPECT_GT(colours.size(), 1) << "a mark";
+        else
+            EXPECT_EQ(colours.size(), 1) << "blank, no empty box";
+    }
+    // Still check items: the mark moves with the format.
+    w.action("mnuFileBmp")->trigger();
+    EXPECT_TRUE(w.action("mnuFileBmp")->isCheckable());
+    EXPECT_GT(checkColumnColours(w.menu("mnuFile"), w.action("mnuFileBmp")).size(), 1);
+    EXPECT_EQ(checkColumnColours(w.menu("mnuFile"), w.action("mnuFileText")).size(), 1);
 }
 
 TEST(Folders, MemoryFilesGoToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
