@@ -2,8 +2,12 @@
 
 #include "app/Platform.h"
 #include "core/AppState.h"
+#include "help/frmAbout.h"
 #include "memory/MemoryCommands.h"
 #include "memory/MemoryViewer.h"
+#include "platform/HelpEngine.h"
+#include "platform/SkipReport.h"
+#include "settings/frmOthers.h"
 #include "toolbar/frmToolBarS.h"
 
 CommandRouter::CommandRouter(AppState& state, Platform& platform, MemoryCommands& commands, MemoryViewer& viewer,
@@ -41,17 +45,18 @@ void CommandRouter::run(Command c)
         break;
     case CommandId::ToggleSound: state_.SoundSwitch = !state_.SoundSwitch; break;
     case CommandId::ToolbarSettings: openToolbarSettings(); break;
+    case CommandId::OtherSettings: openOtherSettings(); break;
+    case CommandId::HelpContents: help([this] { platform_.help.showContents(); }); break;
+    // The empty key opens the keyword list with an empty field.
+    case CommandId::HelpKeyword: help([this] { platform_.help.searchKeyword(QString()); }); break;
+    case CommandId::HelpOnHelp: help([this] { platform_.help.showHelpOnHelp(); }); break;
+    case CommandId::About: openAbout(); break;
     // Their windows are not built yet: the commands do nothing.
     case CommandId::Print:
     case CommandId::PrintSetup:
     case CommandId::PrintFont:
     case CommandId::SoundSettings:
     case CommandId::DisplayFont:
-    case CommandId::OtherSettings:
-    case CommandId::HelpContents:
-    case CommandId::HelpKeyword:
-    case CommandId::HelpOnHelp:
-    case CommandId::About:
         break;
     }
 }
@@ -71,6 +76,36 @@ void CommandRouter::openToolbarSettings()
 {
     frmToolBarS dlg(state_, platform_.settings, platform_.ui, [this] { window_.relayoutToolbar(); },
                     window_.dialogParent());
-    dlg.onHelpContext = helpHook_;
+    dlg.onHelpContext = [this](int context) { showContextHelp(context); };
     dlg.exec();
+}
+
+void CommandRouter::openOtherSettings()
+{
+    frmOthers dlg(state_.options, platform_.settings, platform_.ui, [this] { window_.LayoutStatusBar(); },
+                  window_.dialogParent());
+    dlg.onHelpContext = [this](int context) { showContextHelp(context); };
+    dlg.exec();
+}
+
+void CommandRouter::openAbout()
+{
+    frmAbout dlg(platform_.ui, window_.dialogParent());
+    dlg.onHelpContext = [this](int context) { showContextHelp(context); };
+    dlg.exec();
+}
+
+template <class F>
+void CommandRouter::help(F&& request)
+{
+    SkipReport report(platform_.ui);
+    report.step(std::forward<F>(request));
+    report.report();
+}
+
+void CommandRouter::showContextHelp(int context)
+{
+    if (helpHook_)
+        helpHook_(context);
+    help([&] { platform_.help.showContext(context); });
 }

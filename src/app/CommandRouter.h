@@ -22,6 +22,8 @@ public:
     virtual void applySwitches() = 0;
     // After the toolbar's order changed.
     virtual void relayoutToolbar() = 0;
+    // Lays the status bar out again (the caret indicator follows Cyaret at once).
+    virtual void LayoutStatusBar() = 0;
     virtual void closeWindow() = 0;
 };
 
@@ -37,8 +39,16 @@ public:
     // The check mark of a command's menu entry; none for entries without one.
     std::optional<bool> checked(Command command) const;
 
+    // F1 or a Help button in a window with a context number: that topic of the help file.
+    void showContextHelp(int context);
+
 private:
     void openToolbarSettings();
+    void openOtherSettings();
+    void openAbout();
+    // A help request under the skip-and-report rule.
+    template <class F>
+    void help(F&& request);
 
     AppState& state_;
     Platform& platform_;

@@ -4,6 +4,7 @@
 #include "app/FrameLayout.h"
 #include "app/MenuTable.h"
 #include "app/frmStart.h"
+#include "help/ProgramIcon.h"
 #include "memory/CaretPosition.h"
 #include "memory/MemoryCommands.h"
 #include "memory/MemoryFiles.h"
@@ -83,6 +84,7 @@ QFont statusFont(const QFont& base)
 frmMain::frmMain(AppState& state, Platform& platform) : state_(state), platform_(platform)
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramIcon());
     buildRegions();
     viewer_ = std::make_unique<MemoryViewer>(state_, platform_.clipboard, platform_.ui,
                                              ViewWidgets{text1_, image5_, picture3_, label5_});

@@ -96,6 +96,7 @@ private:
     QWidget* dialogParent() override { return this; }
     void applySwitches() override;
     void relayoutToolbar() override;
+    void LayoutStatusBar() override { LayoutMainWindow(); }
     void closeWindow() override { close(); }
 
     AppState& state_;

@@ -1,4 +1,5 @@
 #include "app/frmStart.h"
+#include "help/ProgramIcon.h"
 
 #include "platform/SkipReport.h"
 #include "platform/Twips.h"
@@ -20,6 +21,7 @@ frmStart::frmStart(Ui& ui, std::function<void()> runStartupWork, std::function<v
       timer1_(new QTimer(this)), timer2_(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmStart"));
+    setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     SkipReport r(ui);
     r.step([&] {

@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "app/SignalBridge.h"
 #include "app/frmMain.h"
+#include "help/ViewerHelp.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/QtClipboardService.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     QtSoundPlayer sound;
     InstanceGuard instance;
     // Ports whose implementations are still to come refuse every request with a message.
-    UnavailableHelp help;
+    ViewerHelp help(ViewerHelp::besideExecutable());
     UnavailablePrinter printer;
     UnavailablePrinterDialog printerDialog;
     UnavailableFontDialog fontDialog;

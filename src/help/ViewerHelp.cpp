@@ -1,0 +1,45 @@
+#include "help/ViewerHelp.h"
+
+#include "platform/PlatformError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocalSocket>
+#include <QProcess>
+
+namespace {
+// A running viewer answers at once; a socket left by a viewer that died refuses at once.
+constexpr int kConnectMs = 1000;
+constexpr int kWriteMs = 2000;
+} // namespace
+
+ViewerHelp::ViewerHelp(QString viewerProgram, QString serverName)
+    : program_(std::move(viewerProgram)), server_(std::move(serverName))
+{
+}
+
+QString ViewerHelp::besideExecutable()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pastrel-help"));
+}
+
+void ViewerHelp::send(const HelpRequest& r)
+{
+    {
+        QLocalSocket socket;
+        socket.connectToServer(server_);
+        if (socket.waitForConnected(kConnectMs)) {
+            socket.write(EncodeHelpRequest(r));
+            const bool written = socket.waitForBytesWritten(kWriteMs) || socket.bytesToWrite() == 0;
+            socket.disconnectFromServer();
+            if (written)
+                return;
+        }
+    }
+    // No viewer answered: start one. A fixed argument vector, no shell.
+    QStringList args = HelpRequestArguments(r);
+    args << QStringLiteral("--server") << server_;
+    if (!QProcess::startDetached(program_, args))
+        throw PlatformError(QStringLiteral(u"ヘルプを表示できません。ヘルプビューア「%1」を起動できません。")
+                                .arg(QDir::toNativeSeparators(program_)));
+}
