@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr int kHelpContext = 8;
 
@@ -90,12 +93,18 @@ void frmOthers::layOut()
     const double height = buttonTop + 375 + 480;               // 3600
 
     const double f = LayoutScale(font());
+    // A caption wider than the design box (a wider face than the one designed for) widens
+    // the boxes, the frame and the window, and moves the buttons along: no caption is cut.
+    double need = 0;
+    for (QCheckBox* box : check1_)
+        need = std::max(need, Twips::fromPixels(box->sizeHint().width()));
+    const double grow = std::max(0.0, need - 4335 * f);
     for (int i = 0; i < 7; ++i)
-        place(check1_[i], 120 * f, (kBoxTop + i * kBoxHeight) * f, 4335 * f, kBoxHeight * f);
-    place(frame1_, 120 * f, 120 * f, 4575 * f, frameHeight * f);
-    place(command1_, 2040 * f, buttonTop * f, 1215 * f, 375 * f);
-    place(command2_, 3360 * f, buttonTop * f, 1215 * f, 375 * f);
-    const double w = kDesignWidth * f;
+        place(check1_[i], 120 * f, (kBoxTop + i * kBoxHeight) * f, 4335 * f + grow, kBoxHeight * f);
+    place(frame1_, 120 * f, 120 * f, 4575 * f + grow, frameHeight * f);
+    place(command1_, 2040 * f + grow, buttonTop * f, 1215 * f, 375 * f);
+    place(command2_, 3360 * f + grow, buttonTop * f, 1215 * f, 375 * f);
+    const double w = kDesignWidth * f + grow;
     const double h = height * f;
     setFixedSize(Twips::toPixels(w), Twips::toPixels(h));
     move(Twips::toPixels(CenteredLeft(std::round(w))), Twips::toPixels(CenteredTop(std::round(h))));

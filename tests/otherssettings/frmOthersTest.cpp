@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -87,17 +88,24 @@ TEST_F(OthersDialog, LayoutScalesFromTheDesignAndCentres)
         open();
         const double f = points / 9.75;
         const auto px = [&](double twips) { return Twips::toPixels(twips * f); };
-        EXPECT_EQ(dlg->width(), px(4815));
+        // The design width, or more when a caption needs it (the test machine's face).
+        double need = 0;
+        for (int i = 0; i < 7; ++i)
+            need = std::max(need, Twips::fromPixels(dlg->Check1(i)->sizeHint().width()));
+        const double grow = std::max(0.0, need - 4335 * f);
+        const auto wide = [&](double twips) { return Twips::toPixels(twips * f + grow); };
+        EXPECT_EQ(dlg->width(), wide(4815));
         EXPECT_EQ(dlg->height(), px(3600));
         for (int i = 0; i < 7; ++i) {
             const QRect g = dlg->Check1(i)->geometry();
-            EXPECT_EQ(g, QRect(px(120), px(240 + 315 * i), px(4335), px(315))) << i;
+            EXPECT_EQ(g, QRect(px(120), px(240 + 315 * i), wide(4335), px(315))) << i;
+            EXPECT_GE(g.width(), dlg->Check1(i)->sizeHint().width()) << "caption cut: " << i;
         }
-        EXPECT_EQ(dlg->Frame1()->geometry(), QRect(px(120), px(120), px(4575), px(2565)));
-        EXPECT_EQ(dlg->Command1()->geometry(), QRect(px(2040), px(2745), px(1215), px(375)));
-        EXPECT_EQ(dlg->Command2()->geometry(), QRect(px(3360), px(2745), px(1215), px(375)));
+        EXPECT_EQ(dlg->Frame1()->geometry(), QRect(px(120), px(120), wide(4575), px(2565)));
+        EXPECT_EQ(dlg->Command1()->geometry(), QRect(wide(2040), px(2745), px(1215), px(375)));
+        EXPECT_EQ(dlg->Command2()->geometry(), QRect(wide(3360), px(2745), px(1215), px(375)));
         const QSizeF screen = Twips::screenSize();
-        EXPECT_NEAR(dlg->x(), Twips::toPixels(CenteredLeft(std::round(4815 * f), screen.width())), 1);
+        EXPECT_NEAR(dlg->x(), Twips::toPixels(CenteredLeft(std::round(4815 * f + grow), screen.width())), 1);
         EXPECT_NEAR(dlg->y(), Twips::toPixels(CenteredTop(std::round(3600 * f), screen.height())), 1);
         dlg.reset();
     }
