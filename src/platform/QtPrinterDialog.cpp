@@ -1,0 +1,167 @@
+#include "platform/QtPrinterDialog.h"
+
+#include "platform/CupsDefaultPrinter.h"
+#include "platform/HelpEngine.h"
+#include "platform/PlatformError.h"
+#include "platform/Ui.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+QString noPrinterText()
+{
+    return QStringLiteral(u"プリンタがインストールされていません。プリンタを追加してから、もう一度実行して下さい。");
+}
+
+// F1 and a ヘルプ button on a dialog, both calling `help`.
+void addHelp(QDialog& dlg, QDialogButtonBox* box, const std::function<void()>& help)
+{
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &dlg);
+    f1->setContext(Qt::WindowShortcut);
+    QObject::connect(f1, &QShortcut::activated, &dlg, help);
+    if (box) {
+        QPushButton* b = box->addButton(QStringLiteral(u"ヘルプ(&H)"), QDialogButtonBox::HelpRole);
+        b->setObjectName(QStringLiteral("helpButton"));
+        QObject::connect(b, &QPushButton::clicked, &dlg, help);
+    }
+}
+} // namespace
+
+void QtPrinterDialog::showHelp(int context)
+{
+    try {
+        help_.showContext(context);
+    } catch (const PlatformError& e) {
+        ui_.message(e.text(), MsgIcon::None, MsgButtons::Ok);
+    }
+}
+
+std::optional<int> QtPrinterDialog::showPrint(const PrintDialogRequest& request)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw PlatformError(noPrinterText());
+    QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo(QPrinterInfo::availablePrinters().first())
+                                                             : QPrinterInfo::defaultPrinter());
+    printer.setCopyCount(request.copies < 1 ? 1 : request.copies);
+    printer.setCollateCopies(request.options.testFlag(PrintOption::Collate));
+    QPrintDialog dlg(&printer, QApplication::activeWindow());
+    dlg.setObjectName(QStringLiteral("printDialog"));
+    QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintCollateCopies;
+    if (!request.options.testFlag(PrintOption::HidePrintToFile))
+        o |= QAbstractPrintDialog::PrintToFile;
+    if (!request.options.testFlag(PrintOption::NoSelection))
+        o |= QAbstractPrintDialog::PrintSelection;
+    if (!request.options.testFlag(PrintOption::NoPageNums))
+        o |= QAbstractPrintDialog::PrintPageRange;
+    dlg.setOptions(o);
+    if (request.helpContext)
+        addHelp(dlg, dlg.findChild<QDialogButtonBox*>(), [this, c = request.helpContext] { showHelp(c); });
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    SetUserDefaultPrinter(printer.printerName());
+    return printer.copyCount() < 1 ? 1 : printer.copyCount();
+}
+
+bool QtPrinterDialog::showSetup(int helpContext)
+{
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty())
+        throw PlatformError(noPrinterText());
+    PrinterSetupWindow dlg(printers, QPrinterInfo::defaultPrinterName(), QApplication::activeWindow());
+    if (helpContext)
+        QObject::connect(&dlg, &PrinterSetupWindow::helpRequested, &dlg, [this, helpContext] { showHelp(helpContext); });
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    PrinterOptions options;
+    if (!dlg.paperKey().isEmpty())
+        options.append({QStringLiteral("media"), dlg.paperKey()});
+    options.append({QStringLiteral("orientation-requested"), dlg.landscape() ? QStringLiteral("4") : QStringLiteral("3")});
+    SetUserDefaultPrinter(dlg.printerName(), options);
+    return true;
+}
+
+PrinterSetupWindow::PrinterSetupWindow(const QStringList& printers, const QString& current, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral(u"プリンタの設定"));
+    auto* top = new QVBoxLayout(this);
+
+    auto* printerGroup = new QGroupBox(QStringLiteral(u"プリンタ"), this);
+    auto* pf = new QFormLayout(printerGroup);
+    printer_ = new QComboBox(printerGroup);
+    printer_->setObjectName(QStringLiteral("printerBox"));
+    printer_->addItems(printers);
+    printer_->setCurrentIndex(qMax(0, printers.indexOf(current)));
+    pf->addRow(QStringLiteral(u"プリンタ名(&N):"), printer_);
+    top->addWidget(printerGroup);
+
+    auto* row = new QHBoxLayout;
+    auto* paperGroup = new QGroupBox(QStringLiteral(u"用紙"), this);
+    auto* paf = new QFormLayout(paperGroup);
+    paper_ = new QComboBox(paperGroup);
+    paper_->setObjectName(QStringLiteral("paperBox"));
+    paf->addRow(QStringLiteral(u"サイズ(&Z):"), paper_);
+    row->addWidget(paperGroup);
+
+    auto* orient = new QGroupBox(QStringLiteral(u"印刷の向き"), this);
+    auto* ol = new QVBoxLayout(orient);
+    portrait_ = new QRadioButton(QStringLiteral(u"縦(&O)"), orient);
+    landscape_ = new QRadioButton(QStringLiteral(u"横(&A)"), orient);
+    portrait_->setChecked(true);
+    ol->addWidget(portrait_);
+    ol->addWidget(landscape_);
+    row->addWidget(orient);
+    top->addLayout(row);
+
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral(u"キャンセル"));
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QPushButton* help = box->addButton(QStringLiteral(u"ヘルプ(&H)"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("helpButton"));
+    connect(help, &QPushButton::clicked, this, &PrinterSetupWindow::helpRequested);
+    top->addWidget(box);
+
+    connect(printer_, &QComboBox::currentIndexChanged, this, &PrinterSetupWindow::fillPapers);
+    fillPapers();
+}
+
+void PrinterSetupWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F1) {
+        emit helpRequested();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void PrinterSetupWindow::fillPapers()
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer_->currentText());
+    paper_->clear();
+    for (const QPageSize& s : info.supportedPageSizes())
+        paper_->addItem(s.name(), s.key());
+    const int i = paper_->findData(info.defaultPageSize().key());
+    if (i >= 0)
+        paper_->setCurrentIndex(i);
+}
+
+QString PrinterSetupWindow::printerName() const { return printer_->currentText(); }
+QString PrinterSetupWindow::paperKey() const { return paper_->currentData().toString(); }
+bool PrinterSetupWindow::landscape() const { return landscape_->isChecked(); }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class PrinterSurface;
+
+// What a print run asks of its window.
+class PrintHost {
+public:
+    virtual ~PrintHost() = default;
+    virtual void setCaption(const QString& caption) = 0;
+    // The percentage text the window shows now ("0%" at first).
+    virtual QString percentShown() const = 0;
+    virtual void showPercent(int percent, const QString& text) = 0;
+    // The PrintStop sound, then the question; true when the user wants to stop.
+    virtual bool confirmStop() = 0;
+    // The last copy is done: the window closes and the PrintEnd sound plays.
+    virtual void finished() = 0;
+    // Closes the window without the end sound (a stop, or a failure already reported).
+    virtual void closeWindow() = 0;
+    virtual void reportFailure(const QString& text) = 0;
+};
+
+// "印刷中 - (k部目/全n部)"
+QString PrintCaption(int copy, int copies);
+// 100 x done / total, rounded to the nearest whole number, halves to the even neighbour.
+int PrintPercent(int64_t printPos, int copy, int64_t length, int copies);
+
+// One print run: the text, line by line, one line per tick, as many copies as asked, each
+// copy its own document. Positions are 1-based, as the text's CR LF positions are counted.
+class PrintRun {
+public:
+    PrintRun(const QString& text, int copies, PrinterSurface& printer, PrintHost& host);
+
+    void tick();
+    void requestStop() { StopRequested = true; }
+    // The text the next tick prints from starts at PrintPos + 2.
+    int64_t PrintPos = -1;
+    int PrintCopy = 1;
+    bool StopRequested = false;
+    bool done() const { return done_; }
+
+private:
+    // One step of the tick: a failure is kept for the end of the tick, the next step still runs.
+    template <class F>
+    void step(F&& f);
+
+    const QString text_; // shares the pane's buffer; never copied whole
+    const int copies_;
+    PrinterSurface& printer_;
+    PrintHost& host_;
+    bool inTick_ = false;
+    bool done_ = false;
+    QString failure_;
+    bool failed_ = false;
+};
