@@ -9,8 +9,9 @@ run_pkgs=(cmake ninja-build g++ pkg-config libxcb1-dev
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
           xvfb xauth)
 test_pkgs=(googletest libgtest-dev libbenchmark-dev
-           xclip xdotool x11-utils imagemagick
-           clang libclang-rt-14-dev libwmf-bin)
+           xclip xdotool x11-utils imagemagick openbox
+           clang libclang-rt-14-dev libwmf-bin
+           desktop-file-utils dpkg-dev)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-run}" == test ]]; then
