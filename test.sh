@@ -14,6 +14,12 @@ source scripts/xvfb.sh
 trap stop_xvfb EXIT
 start_xvfb
 
+# A private print server with two PDF queues for the printing tests; stopped by its pid.
+source scripts/cups.sh
+prev_exit_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+trap "stop_cups; ${prev_exit_trap}" EXIT
+start_cups
+
 status=0
 log=build/test/ctest-summary.log
 set +e

@@ -11,7 +11,8 @@ run_pkgs=(cmake ninja-build g++ pkg-config libxcb1-dev
 test_pkgs=(googletest libgtest-dev libbenchmark-dev
            xclip xdotool x11-utils imagemagick openbox
            clang libclang-rt-14-dev libwmf-bin
-           desktop-file-utils dpkg-dev)
+           desktop-file-utils dpkg-dev
+           cups-daemon cups-client poppler-utils)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-run}" == test ]]; then

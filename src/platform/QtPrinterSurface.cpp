@@ -30,10 +30,21 @@ void QtPrinterSurface::setFont(const FontFields& f)
     font_ = font;
     // A system colour is a screen colour (the theme's text may be light): on paper it is black.
     color_ = (f.color & 0x80000000u) ? QColor(Qt::black) : colorFromRef(f.color);
-    if (painter_) {
-        painter_->setFont(font_);
-        painter_->setPen(color_);
-    }
+    if (painter_)
+        applyFont();
+}
+
+void QtPrinterSurface::applyFont()
+{
+    // The toolkit's glyph engine breaks down past some 16,000 device pixels (the metrics turn
+    // negative); the largest size a record may hold prints at the largest size it can draw.
+    constexpr double kMaxPixels = 8000;
+    QFont f = font_;
+    const double maxPoints = kMaxPixels * 72.0 / printer_->resolution();
+    if (f.pointSizeF() > maxPoints)
+        f.setPointSizeF(maxPoints);
+    painter_->setFont(f);
+    painter_->setPen(color_);
 }
 
 void QtPrinterSurface::beginDoc()
@@ -51,10 +62,9 @@ void QtPrinterSurface::beginDoc()
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer.get()))
         throw PlatformError(QStringLiteral(u"プリンタ %1 に出力できません。").arg(info.printerName()));
-    painter->setFont(font_);
-    painter->setPen(color_);
     printer_ = std::move(printer);
     painter_ = std::move(painter);
+    applyFont();
     y_ = 0;
     pageHeight_ = printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
 }
@@ -64,7 +74,7 @@ void QtPrinterSurface::printLine(const QString& line)
     if (!painter_)
         beginDoc();
     const QFontMetricsF fm(painter_->font(), printer_.get());
-    const double h = fm.height();
+    const double h = fm.height() > 0 ? fm.height() : pageHeight_;
     // A line taller than the page still takes a page of its own, so a huge size cannot loop.
     if (y_ > 0 && y_ + h > pageHeight_) {
         if (!printer_->newPage()) {

@@ -26,6 +26,7 @@ public:
 private:
     void beginDoc();
     void abandon();
+    void applyFont();
 
     QFont font_;
     QColor color_ = Qt::black;

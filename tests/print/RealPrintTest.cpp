@@ -1,0 +1,181 @@
+// Real printing, in-process: the print command with the real print dialog, progress window
+// and printer surface, against the private CUPS server that test.sh starts (scripts/cups.sh).
+// What arrived is read back from the server's kept job files with pdftotext and pdffonts.
+#include "MemorySettingsStore.h"
+#include "RecordingHelp.h"
+#include "RecordingSoundPlayer.h"
+#include "RecordingUi.h"
+#include "WaitFor.h"
+#include "core/AppState.h"
+#include "platform/CupsDefaultPrinter.h"
+#include "platform/Fonts.h"
+#include "platform/QtFontDialog.h"
+#include "platform/QtPrinterDialog.h"
+#include "platform/QtPrinterSurface.h"
+#include "print/PrintCommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+// A private home before anything asks CUPS for it, so the per-user default is this test's own.
+QTemporaryDir& home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool kHome = [] {
+    qputenv("HOME", home().path().toUtf8());
+    return true;
+}();
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("<timeout>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The job files the server keeps, oldest first.
+QStringList jobFiles()
+{
+    QDir spool(qEnvironmentVariable("PASTREL_CUPS_SPOOL"));
+    QStringList out;
+    for (const QString& f : spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name))
+        out << spool.filePath(f);
+    return out;
+}
+
+QStringList completedOn(const QString& queue)
+{
+    QStringList ids;
+    for (const QString& line : run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
+                                                              QStringLiteral("-o"), queue})
+                                   .split(u'\n', Qt::SkipEmptyParts))
+        ids << line.section(u' ', 0, 0);
+    return ids;
+}
+
+// Answers the next modal dialog once it is up.
+void whenDialogUp(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+        act(QApplication::activeModalWidget());
+    });
+}
+} // namespace
+
+TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
+{
+    ASSERT_TRUE(kHome);
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    RegisterFontSubstitutions();
+    ASSERT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF"));
+
+    AppState state;
+    state.folders.WindowsDir = QDir::tempPath() + u'/';
+    state.SoundSwitch = false;
+    state.printFont = {QStringLiteral("IPAMincho"), 12, false, false, false, false, 0};
+    RecordingHelp help;
+    RecordingUi ui;
+    RecordingSoundPlayer sound;
+    MemorySettingsStore store;
+    QtPrinterSurface printer;
+    QtPrinterDialog printerDialog(help, ui);
+    QtFontDialog fontDialog(help, ui);
+    PrintCommands commands(state, {printer, printerDialog, fontDialog, store, ui, sound}, nullptr);
+
+    const QStringList before = jobFiles();
+    const QStringList lines{QStringLiteral(u"いろはにほへと Line one"), QStringLiteral(u"ちりぬるを Line two"),
+                            QStringLiteral(u"わかよたれそ Line three")};
+    bool helpShown = false;
+    whenDialogUp([&](QWidget* w) {
+        auto* dlg = qobject_cast<QPrintDialog*>(w);
+        ASSERT_NE(dlg, nullptr);
+        // Our help button is there and reaches context 1.
+        auto* helpButton = dlg->findChild<QPushButton*>(QStringLiteral("helpButton"));
+        ASSERT_NE(helpButton, nullptr);
+        helpButton->click();
+        helpShown = !help.requests.isEmpty() && help.requests.last().context == 1;
+        auto* copies = dlg->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_NE(copies, nullptr);
+        copies->setValue(2);
+        dlg->accept();
+    });
+    commands.Print(Item::clipboard(kText), lines.join(QStringLiteral("\r\n")));
+    EXPECT_TRUE(helpShown);
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+
+    // Two documents, each the three lines in order, in the chosen font.
+    ASSERT_TRUE(waitFor([&] { return jobFiles().size() >= before.size() + 2; }, 30000));
+    QStringList fresh = jobFiles();
+    for (const QString& f : before)
+        fresh.removeAll(f);
+    ASSERT_EQ(fresh.size(), 2);
+    for (const QString& f : fresh) {
+        const QString text = run(QStringLiteral("pdftotext"), {f, QStringLiteral("-")});
+        qsizetype at = 0;
+        for (const QString& line : lines) {
+            const qsizetype found = text.indexOf(line, at);
+            EXPECT_GE(found, at) << line.toStdString() << " in " << text.toStdString();
+            at = found < 0 ? at : found + line.size();
+        }
+        const QString fonts = run(QStringLiteral("pdffonts"), {f});
+        EXPECT_TRUE(fonts.contains(QStringLiteral("IPAMincho"))) << fonts.toStdString();
+    }
+    ASSERT_TRUE(waitFor([&] { return completedOn(QStringLiteral("PDF")).size() >= 2; }, 30000));
+
+    // The set-up dialog chooses the second queue: it becomes the user's default and the next
+    // print goes there.
+    whenDialogUp([&](QWidget* w) {
+        auto* dlg = qobject_cast<PrinterSetupWindow*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->printerBox()->setCurrentText(QStringLiteral("PDF2"));
+        dlg->landscapeButton()->setChecked(true);
+        dlg->accept();
+    });
+    commands.PrintSetup();
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    QFile lp(UserLpoptionsPath());
+    ASSERT_TRUE(lp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(DefaultPrinterIn(QString::fromUtf8(lp.readAll())), QStringLiteral("PDF2"));
+    EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF2"));
+    // What every CUPS program is told.
+    EXPECT_TRUE(run(QStringLiteral("lpstat"), {QStringLiteral("-d")}).contains(QStringLiteral("PDF2")));
+
+    whenDialogUp([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    commands.Print(Item::clipboard(kText), QStringLiteral("on the second queue"));
+    EXPECT_TRUE(waitFor([&] { return completedOn(QStringLiteral("PDF2")).size() == 1; }, 30000));
+}
+
+TEST(RealPrinting, TheLargestSizeTakesAPagePerLineAndEnds)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    QtPrinterSurface printer;
+    printer.setFont({QStringLiteral("No Such Family"), 32767, true, true, true, true, 0xFF});
+    const QStringList before = jobFiles();
+    for (int i = 0; i < 3; ++i)
+        printer.printLine(QStringLiteral("Wide line %1").arg(i));
+    printer.endDoc();
+    ASSERT_TRUE(waitFor([&] { return jobFiles().size() > before.size(); }, 30000));
+    const QString info = run(QStringLiteral("pdfinfo"), {jobFiles().last()});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3")))) << info.toStdString();
+}
