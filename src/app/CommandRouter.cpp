@@ -5,6 +5,7 @@
 #include "help/frmAbout.h"
 #include "memory/MemoryCommands.h"
 #include "memory/MemoryViewer.h"
+#include "print/PrintCommands.h"
 #include "platform/HelpEngine.h"
 #include "platform/SkipReport.h"
 #include "settings/frmOthers.h"
@@ -52,12 +53,12 @@ void CommandRouter::run(Command c)
     case CommandId::HelpOnHelp: help([this] { platform_.help.showHelpOnHelp(); }); break;
     case CommandId::About: openAbout(); break;
     // Their windows are not built yet: the commands do nothing.
+    case CommandId::SoundSettings:
+        break;
     case CommandId::Print:
     case CommandId::PrintSetup:
     case CommandId::PrintFont:
-    case CommandId::SoundSettings:
-    case CommandId::DisplayFont:
-        break;
+    case CommandId::DisplayFont: runPrintCommand(c.id); break;
     }
 }
 
@@ -108,4 +109,19 @@ void CommandRouter::showContextHelp(int context)
     if (helpHook_)
         helpHook_(context);
     help([&] { platform_.help.showContext(context); });
+}
+
+void CommandRouter::runPrintCommand(CommandId id)
+{
+    PrintCommands pc(state_,
+                     {platform_.printer, platform_.printerDialog, platform_.fontDialog, platform_.settings, platform_.ui,
+                      platform_.sound},
+                     window_.dialogParent());
+    switch (id) {
+    case CommandId::Print: pc.Print(viewer_.shownItem(), window_.paneText()); break;
+    case CommandId::PrintSetup: pc.PrintSetup(); break;
+    case CommandId::PrintFont: pc.ChooseFont(FontRole::Print, {}); break;
+    case CommandId::DisplayFont: pc.ChooseFont(FontRole::Display, [this] { window_.applyDisplayFont(); }); break;
+    default: break;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/Command.h"
 
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,10 @@ public:
     // Lays the status bar out again (the caret indicator follows Cyaret at once).
     virtual void LayoutStatusBar() = 0;
     virtual void closeWindow() = 0;
+    // The text pane's exact text, as printing reads it.
+    virtual QString paneText() = 0;
+    // Puts the display font on the text pane and its colour on the caret indicator.
+    virtual void applyDisplayFont() = 0;
 };
 
 // Runs a command: the one place that says what each menu command and toolbar command
@@ -44,6 +49,7 @@ public:
 
 private:
     void openToolbarSettings();
+    void runPrintCommand(CommandId id);
     void openOtherSettings();
     void openAbout();
     // A help request under the skip-and-report rule.

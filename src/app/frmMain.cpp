@@ -338,6 +338,8 @@ void frmMain::changeEvent(QEvent* e)
         LayoutMainWindow();
 }
 
+QString frmMain::paneText() { return text1_->text(); }
+
 void frmMain::ApplyDisplayFont()
 {
     const FontSpec& f = state_.displayFont;

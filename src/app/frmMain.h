@@ -98,6 +98,8 @@ private:
     void relayoutToolbar() override;
     void LayoutStatusBar() override { LayoutMainWindow(); }
     void closeWindow() override { close(); }
+    QString paneText() override;
+    void applyDisplayFont() override { ApplyDisplayFont(); }
 
     AppState& state_;
     Platform& platform_;

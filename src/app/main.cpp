@@ -7,6 +7,9 @@
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/QtClipboardService.h"
+#include "platform/QtFontDialog.h"
+#include "platform/QtPrinterDialog.h"
+#include "platform/QtPrinterSurface.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/QtUi.h"
@@ -42,9 +45,9 @@ int main(int argc, char** argv)
     InstanceGuard instance;
     // Ports whose implementations are still to come refuse every request with a message.
     ViewerHelp help(ViewerHelp::besideExecutable());
-    UnavailablePrinter printer;
-    UnavailablePrinterDialog printerDialog;
-    UnavailableFontDialog fontDialog;
+    QtPrinterSurface printer;
+    QtPrinterDialog printerDialog(help, ui);
+    QtFontDialog fontDialog(help, ui);
     UnavailableFileOpenDialog fileOpen;
     Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
 
