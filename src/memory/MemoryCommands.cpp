@@ -70,7 +70,9 @@ void MemoryCommands::DeleteAllMemories()
 
 void MemoryCommands::CopySelection()
 {
-    if (!pane_.hasSelectedText())
+    // Behind a picture the pane keeps its last selection, but copying text the user cannot
+    // see is no copy of the selection shown (issue 10; the spec's Part 2.1 said otherwise).
+    if (viewer_.showsPicture() || !pane_.hasSelectedText())
         return;
     SkipReport r(ui_);
     bool showingClipboard = false;

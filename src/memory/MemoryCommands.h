@@ -22,6 +22,7 @@ public:
     // A memory becomes empty; the clipboard item clears the clipboard of all its formats.
     void DeleteItem(Item item);
     void DeleteAllMemories();
+    // The text pane's selection onto the clipboard; nothing while a picture is shown.
     void CopySelection();
     bool IsMemoryEmpty(Item item) const;
     // Cut: copy, then empty. A memory whose copy failed is kept, since its content would

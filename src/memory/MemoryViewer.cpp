@@ -68,7 +68,7 @@ void MemoryViewer::setIndicatorForView()
 
 void MemoryViewer::UpdateCaretPosition()
 {
-    if (!state_.StatusBarSwitch || !state_.options.Cyaret)
+    if (!state_.StatusBarSwitch || !state_.options.Cyaret || showsPicture())
         return;
     const CaretPosition pos = caretPositionAt(w_.Text1->text(), w_.Text1->selectionStart());
     w_.Label5->setText(caretCaption(pos.column, pos.row));

@@ -34,6 +34,10 @@ public:
     void ShowItem(int index);
     // What the view shows; none before the first ShowItem and after showEmptyText.
     std::optional<Item> shownItem() const { return shown_; }
+    // A bitmap or a metafile, of the clipboard or a memory: the text pane is hidden and its
+    // text, though kept, is no part of the view.
+    bool showsPicture() const { return shown_ && shown_->format != kText; }
+    // Leaves the indicator at "    0:    0" while a picture is shown.
     void UpdateCaretPosition();
     // Empties the text pane and shows it (before the memory files are written).
     void showEmptyText();

@@ -278,8 +278,39 @@ void TextPane::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+void TextPane::setVisible(bool visible)
+{
+    const bool hadFocus = window()->focusWidget() == this;
+    QAbstractScrollArea::setVisible(visible);
+    QWidget* const holder = parentWidget(); // the view pane around us, which takes no keys
+    if (!visible && hadFocus) {
+        // Qt moves the focus off a widget being hidden only to another that takes focus, and
+        // the view has none: the hidden pane went on taking every key (caret moves, Delete)
+        // while a picture was shown. The focus goes to the pane around it instead, not to
+        // nothing, so that a menu bar opened from the keyboard gives it back there, and from
+        // there the pane takes it back when shown.
+        refocusWhenShown_ = true;
+        if (window()->focusWidget() == this) {
+            if (holder)
+                holder->setFocus(Qt::OtherFocusReason);
+            else
+                clearFocus();
+        }
+    } else if (visible && refocusWhenShown_) {
+        refocusWhenShown_ = false;
+        QWidget* const now = window()->focusWidget();
+        if (!now || now == holder)
+            setFocus(Qt::OtherFocusReason);
+    }
+}
+
 bool TextPane::event(QEvent* e)
 {
+    // A hidden pane takes no keys, whoever sends them.
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && isHidden()) {
+        e->ignore();
+        return false;
+    }
     // Tab is a typed character here, not a move to the next control.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

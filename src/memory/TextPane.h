@@ -59,6 +59,11 @@ public:
     // The pane's own context menu; the caller owns it.
     QMenu* createContextMenu(QWidget* parent = nullptr);
 
+    // Hidden, the pane gives the keyboard focus to its parent, as Qt would leave it on the
+    // hidden pane when no other widget takes focus, and takes it back when shown again.
+    // Text and selection stay.
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void keyReleased();
     void mouseReleased();
@@ -114,6 +119,7 @@ private:
     qreal shownExtent_ = -1; // content width the scroll bar was last set for
     bool caretOn_ = false;
     bool dragging_ = false;
+    bool refocusWhenShown_ = false;
     bool rangeUpdateQueued_ = false;
     QPoint dragPos_;
     QTimer blinkTimer_;
