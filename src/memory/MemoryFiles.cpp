@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <optional>
+
 namespace {
 constexpr char kCrLf[] = "\r\n";
 // The system code page. Qt takes it to be UTF-8 on Unix, and its UTF-8 decoder writes straight
@@ -115,6 +117,81 @@ bool keepsItsFile(const MemoryBank& bank, ClipFormat f, int n, const QString& pa
     return stamp && FileSystem::stampOf(path) == stamp;
 }
 
+// The image in straight ARGB32 when one of its pixels is not fully opaque. Asked of the pixels:
+// an image may have a format with alpha (a pasted PNG often has) and every pixel opaque.
+std::optional<QImage> translucentPixels(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return std::nullopt;
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return argb;
+    }
+    return std::nullopt;
+}
+
+// A 32-bit BMP with a BITMAPV5HEADER: BI_BITFIELDS with an alpha mask, straight (not
+// premultiplied) alpha, rows bottom-up: the form Windows' own DIBV5 clipboard format has. Qt
+// reads it back as ARGB32; ImageMagick and gdk-pixbuf (so GTK programs) read its alpha too.
+QByteArray bmp32WithAlpha(const QImage& argb)
+{
+    constexpr quint32 kFileHeader = 14, kV5Header = 124;
+    constexpr quint32 kBitFields = 3;
+    constexpr quint32 kSRgb = 0x73524742; // 'sRGB'
+    constexpr quint32 kGmImages = 4;      // LCS_GM_IMAGES
+    const quint32 w = quint32(argb.width()), h = quint32(argb.height());
+    const quint64 pixelBytes = quint64(w) * h * 4;
+    if (pixelBytes > 0xFFFFFFFFu - kFileHeader - kV5Header)
+        throw PlatformError(QStringLiteral(u"ビットマップが大きすぎて保存できません。"));
+    const quint32 offBits = kFileHeader + kV5Header;
+    QByteArray d;
+    d.reserve(qsizetype(offBits + pixelBytes));
+    const auto put16 = [&d](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        d.append(b, 2);
+    };
+    const auto put32 = [&d](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        d.append(b, 4);
+    };
+    d.append("BM", 2);
+    put32(quint32(offBits + pixelBytes));
+    put32(0); // reserved
+    put32(offBits);
+    put32(kV5Header);
+    put32(w);
+    put32(h); // positive: bottom-up, as every reader takes it
+    put16(1); // planes
+    put16(32);
+    put32(kBitFields);
+    put32(quint32(pixelBytes));
+    put32(quint32(argb.dotsPerMeterX()));
+    put32(quint32(argb.dotsPerMeterY()));
+    put32(0); // colours used
+    put32(0); // important colours
+    put32(0x00FF0000u); // red
+    put32(0x0000FF00u); // green
+    put32(0x000000FFu); // blue
+    put32(0xFF000000u); // alpha
+    put32(kSRgb);
+    for (int i = 0; i < 9 + 3; ++i) // end points and gamma, unused with sRGB
+        put32(0);
+    put32(kGmImages);
+    put32(0); // profile data
+    put32(0); // profile size
+    put32(0); // reserved
+    d.resize(qsizetype(offBits + pixelBytes));
+    char* out = d.data() + offBits;
+    for (int y = int(h) - 1; y >= 0; --y, out += w * 4)
+        qToLittleEndian<quint32>(argb.constScanLine(y), w, out); // 0xAARRGGBB as B, G, R, A
+    return d;
+}
+
 void writePicture(const QString& path, const Picture& picture)
 {
     FileSystem::writeAtomic(path, PictureFileBytes(picture));
@@ -163,6 +240,11 @@ QByteArray PictureFileBytes(const Picture& picture)
         return picture.metafile().bytes();
     if (!picture.isBitmap())
         throw PlatformError(QStringLiteral(u"保存する画像がありません。"));
+    // Qt writes every 32-bit image as 24-bit and drops its alpha, so a translucent bitmap would
+    // come back opaque, black where it was transparent. Only those get the 32-bit form: an
+    // opaque one stays the file earlier versions wrote.
+    if (std::optional<QImage> argb = translucentPixels(picture.image()))
+        return bmp32WithAlpha(*argb);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -7,9 +7,12 @@
 #include "platform/FileSystem.h"
 #include "platform/SkipReport.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include "TestFiles.h"
 
@@ -396,6 +399,158 @@ TEST_F(MemoryFilesTest, OtherBitmapFormsStillLoad)
     EXPECT_EQ(rgb(BitmapFromFileBytes(td)), topDown);
     EXPECT_EQ(rgb(BitmapFromFileBytes(PictureFileBytes(Picture::fromImage(indexed)))), indexed.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(rgb(BitmapFromFileBytes(PictureFileBytes(Picture::fromImage(mono)))), mono.convertToFormat(QImage::Format_RGB32));
+}
+
+namespace {
+// A bitmap with alpha as a pasted PNG has it: a transparent band whose colour is kept (a
+// straight pixel), a half-transparent square, an alpha ramp, and opaque pixels around.
+QImage translucentImage(int w, int h, QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage img = fixtures::image(w, h, 7).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (x < w / 4)
+                line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 0);
+            else if (x >= w / 2 && y >= h / 4 && y < h / 4 + h / 2)
+                line[x] = qRgba(200, 40, 90, 128);
+            else if (y == h - 1)
+                line[x] = qRgba(x * 5, 77, 3, (x * 255) / std::max(1, w - 1));
+        }
+    }
+    return img.convertToFormat(format);
+}
+// Opaque pixels, but in a format that could hold alpha.
+QImage opaqueIn(QImage::Format format) { return fixtures::image(23, 9, 4).convertToFormat(format); }
+// Indexed colours, one of them half transparent; used by the pixels or only in the table.
+QImage indexed(bool useTheTranslucentColour)
+{
+    QImage img(11, 6, QImage::Format_Indexed8);
+    img.setDotsPerMeterX(3780);
+    img.setDotsPerMeterY(3780);
+    img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(10, 200, 30), qRgba(90, 60, 250, 100)});
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, useTheTranslucentColour ? uint((x + y) % 4) : uint((x + y) % 3));
+    return img;
+}
+// What Qt's own BMP writer makes of it: the files every earlier version wrote.
+QByteArray qtBmp(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+QImage straight(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+// Equal pixels, alpha included, compared straight; says where they first differ.
+::testing::AssertionResult samePixels(const QImage& got, const QImage& want)
+{
+    const QImage a = straight(got), b = straight(want);
+    if (a.size() != b.size())
+        return ::testing::AssertionFailure() << "size " << a.width() << "x" << a.height();
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return ::testing::AssertionFailure() << "at " << x << "," << y << std::hex << ": " << a.pixel(x, y)
+                                                     << " for " << b.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// A bitmap with a pixel that is not fully opaque is written as a 32-bit BMP with an alpha mask
+// and comes back pixel for pixel, alpha included; an opaque one (whatever its format) stays
+// the very file it was before. Decided by the pixels, not by the format.
+TEST_F(MemoryFilesTest, BitmapsKeepTheirAlphaAcrossARestart)
+{
+    const struct {
+        const char* what;
+        QImage image;
+        bool alpha;
+    } cases[] = {
+        {"opaque RGB32", fixtures::image(37, 21, 3), false},
+        {"ARGB32, every pixel opaque", opaqueIn(QImage::Format_ARGB32), false},
+        {"premultiplied ARGB32, every pixel opaque", opaqueIn(QImage::Format_ARGB32_Premultiplied), false},
+        {"indexed, its translucent colour unused", indexed(false), false},
+        {"ARGB32 with transparent and half-transparent pixels", translucentImage(40, 40), true},
+        {"premultiplied ARGB32 with alpha", translucentImage(33, 17, QImage::Format_ARGB32_Premultiplied), true},
+        {"RGBA8888 with alpha", translucentImage(5, 3, QImage::Format_RGBA8888), true},
+        {"one pixel of alpha 254", [] {
+             QImage i = opaqueIn(QImage::Format_ARGB32);
+             i.setPixel(22, 8, qRgba(1, 2, 3, 254));
+             return i;
+         }(), true},
+        {"indexed, its translucent colour used", indexed(true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryBank bank;
+        bank.setBitmap(4, Picture::fromImage(c.image));
+        save(bank);
+        const QByteArray file = bytesOf(path("ptbmp4.bmp"));
+        ASSERT_GT(file.size(), 54);
+        const quint32 dibSize = qFromLittleEndian<quint32>(file.constData() + 14);
+        const quint16 bpp = qFromLittleEndian<quint16>(file.constData() + 28);
+        if (c.alpha) {
+            EXPECT_EQ(dibSize, 124u); // BITMAPV5HEADER
+            EXPECT_EQ(bpp, 32);
+            EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 30), 3u); // BI_BITFIELDS
+            EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 54), 0x00FF0000u); // red
+            EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 58), 0x0000FF00u); // green
+            EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 62), 0x000000FFu); // blue
+            EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 66), 0xFF000000u); // alpha
+            EXPECT_EQ(qFromLittleEndian<quint32>(file.constData() + 2), quint32(file.size()));
+        } else {
+            EXPECT_EQ(dibSize, 40u);
+            if (c.image.depth() == 32) {
+                EXPECT_EQ(bpp, 24);
+            }
+            EXPECT_TRUE(file == qtBmp(c.image)) << "not the file an earlier version wrote";
+        }
+        const MemoryBank back = load();
+        ASSERT_TRUE(back.bitmap(4).isBitmap());
+        EXPECT_EQ(back.bitmap(4).image().hasAlphaChannel(), c.alpha);
+        EXPECT_TRUE(samePixels(back.bitmap(4).image(), c.image));
+        EXPECT_FALSE(report.hasPending());
+    }
+
+    // The clipboard's bitmap, with the option, the same way.
+    clipboard.bitmap = Picture::fromImage(translucentImage(12, 12));
+    save(MemoryBank(), true);
+    load(true);
+    ASSERT_TRUE(clipboard.bitmap.isBitmap());
+    EXPECT_TRUE(samePixels(clipboard.bitmap.image(), translucentImage(12, 12)));
+    EXPECT_FALSE(report.hasPending());
+}
+
+// Another program (ImageMagick's identify) reads the alpha of what we write.
+TEST_F(MemoryFilesTest, ATranslucentBitmapFileOpensWithItsAlphaInAnotherProgram)
+{
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    if (identify.isEmpty())
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    const QImage img = translucentImage(40, 40);
+    MemoryBank bank;
+    bank.setBitmap(4, Picture::fromImage(img));
+    save(bank);
+    const QPoint points[] = {{0, 0}, {30, 5}, {30, 15}, {39, 39}, {20, 39}, {15, 20}};
+    QString format;
+    for (const QPoint& p : points)
+        format += QStringLiteral("%[hex:p{%1,%2}] ").arg(p.x()).arg(p.y());
+    QProcess p;
+    p.start(identify, {QStringLiteral("-format"), format, path("ptbmp4.bmp")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList got = QString::fromLatin1(p.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(got.size(), std::size(points));
+    for (size_t i = 0; i < std::size(points); ++i) {
+        const QRgb px = img.pixel(points[i]);
+        // ImageMagick shows a fully transparent pixel without its colour.
+        const QString want = qAlpha(px) == 0 ? QStringLiteral("00000000")
+                                             : QStringLiteral("%1%2").arg(px & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(qAlpha(px), 2, 16, QLatin1Char('0')).toUpper();
+        EXPECT_EQ(got[i], want) << points[i].x() << "," << points[i].y();
+    }
 }
 
 TEST_F(MemoryFilesTest, ADamagedMetafileOrUnreadableTextLeavesOnlyItsMemoryEmpty)
