@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the print tick benchmark and prints the ratio of the tick at the end of the text to
+# the tick at its start (the aim: at most 1.2). Usage: bench/print/run.sh [build folder]
+set -euo pipefail
+build=${1:-build/test}
+out=$(QT_QPA_PLATFORM=offscreen "$build/bin/print_bench" --benchmark_repetitions=5 \
+      --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)
+echo "$out"
+start=$(echo "$out" | awk -F, '/BM_TickAtStart_median/ {print $4}')
+end=$(echo "$out" | awk -F, '/BM_TickAtEnd_median/ {print $4}')
+awk -v s="$start" -v e="$end" 'BEGIN { printf "tick at end / tick at start (cpu, median): %.2f\n", e / s }'
