@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
     RegisterFontSubstitutions();
+    UseJapaneseUiFont();
 
     AppState state;
     state.folders = FindFolders(QApplication::applicationDirPath(),

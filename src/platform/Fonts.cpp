@@ -1,5 +1,6 @@
 #include "platform/Fonts.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -35,4 +36,25 @@ void RegisterFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral(u"ＭＳ Ｐゴシック"), pGothic);
     QFont::insertSubstitutions(QStringLiteral(u"ＭＳ 明朝"), mincho.isEmpty() ? gothic : mincho);
     QFont::insertSubstitutions(QStringLiteral("System"), gothic);
+}
+
+QString JapaneseUiFamily()
+{
+    // The proportional Gothic first, as the Japanese desktop's own dialogs use.
+    const QStringList found = available({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                         QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                         QStringLiteral("VL PGothic"), QStringLiteral("VL Gothic")});
+    return found.isEmpty() ? QString() : found.first();
+}
+
+void UseJapaneseUiFont()
+{
+    const QString family = JapaneseUiFamily();
+    if (family.isEmpty())
+        return;
+    QFont f = QApplication::font();
+    f.setFamilies({family});
+    // Without a class name this also drops the per-class fonts a desktop theme may have set
+    // (menus, message boxes), so every window uses the one family.
+    QApplication::setFont(f);
 }

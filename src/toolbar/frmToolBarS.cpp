@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 // Design geometry, twips, before scaling by the dialog's font.
@@ -18,19 +21,24 @@ constexpr double kDesignWidth = 5895;
 constexpr double kDesignHeight = 2865;
 constexpr int kHelpContext = 4;
 
+constexpr double kListWidth = 2055;
+
+// A list too narrow for the longest name grows; `widenings` says how many of the two lists'
+// growths lie left of a control, so it keeps its place beside or under its list.
 struct ButtonDesign {
     int number;
     const char16_t* caption;
     double left, top, width, height;
+    int widenings;
 };
 constexpr ButtonDesign kButtons[] = {
-    {4, u"→(&R)", 2400, 600, 1095, 375},
-    {5, u"←(&L)", 2400, 1080, 1095, 375},
-    {6, u"ｾﾊﾟﾚｰﾄ(&S)", 2400, 1560, 1095, 375},
-    {8, u"↑(&U)", 600, 2280, 615, 375},
-    {9, u"↓(&D)", 1320, 2280, 615, 375},
-    {1, u"OK(&Y)", 3120, 2280, 1215, 375},
-    {2, u"ｷｬﾝｾﾙ(&N)", 4440, 2280, 1215, 375},
+    {4, u"→(&R)", 2400, 600, 1095, 375, 1},
+    {5, u"←(&L)", 2400, 1080, 1095, 375, 1},
+    {6, u"ｾﾊﾟﾚｰﾄ(&S)", 2400, 1560, 1095, 375, 1},
+    {8, u"↑(&U)", 600, 2280, 615, 375, 0},
+    {9, u"↓(&D)", 1320, 2280, 615, 375, 0},
+    {1, u"OK(&Y)", 3120, 2280, 1215, 375, 2},
+    {2, u"ｷｬﾝｾﾙ(&N)", 4440, 2280, 1215, 375, 2},
 };
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
@@ -125,23 +133,38 @@ void frmToolBarS::buildControls()
 void frmToolBarS::scaleAndCentre()
 {
     const double f = LayoutScale(font());
+    const double listWidth = std::max(kListWidth * f, Twips::fromPixels(neededListWidth()));
+    const double grow = listWidth - kListWidth * f;
     auto place = [](QWidget* w, double left, double top, double width, double height) {
         w->setGeometry(Twips::toPixels(left, top, width, height));
     };
     for (QLabel* l : {label1_, label2_}) {
         l->adjustSize();
-        const double left = l == label1_ ? 240 : 3600;
-        l->move(Twips::toPixels(left * f), Twips::toPixels(240 * f));
+        const double left = l == label1_ ? 240 * f : 3600 * f + grow;
+        l->move(Twips::toPixels(left), Twips::toPixels(240 * f));
     }
-    place(list1_, 240 * f, 480 * f, 2055 * f, 1590 * f + 150);
-    place(list2_, 3600 * f, 480 * f, 2055 * f, 1590 * f + 150);
+    place(list1_, 240 * f, 480 * f, listWidth, 1590 * f + 150);
+    place(list2_, 3600 * f + grow, 480 * f, listWidth, 1590 * f + 150);
     for (const ButtonDesign& d : kButtons)
-        place(Command(d.number), d.left * f, d.top * f, d.width * f, d.height * f);
+        place(Command(d.number), d.left * f + d.widenings * grow, d.top * f, d.width * f, d.height * f);
 
-    const double width = kDesignWidth * f;
+    const double width = kDesignWidth * f + 2 * grow;
     const double height = kDesignHeight * f;
     setFixedSize(Twips::toPixels(width), Twips::toPixels(height));
     move(Twips::toPixels(CenteredLeft(width)), Twips::toPixels(CenteredTop(height)));
+}
+
+int frmToolBarS::neededListWidth() const
+{
+    // At load every name stands in one of the two lists, so together they hold the longest.
+    int text = 0;
+    for (QListWidget* l : {list1_, list2_}) {
+        l->ensurePolished();
+        text = std::max(text, l->sizeHintForColumn(0));
+    }
+    // Room for the vertical scroll bar is kept even while a list needs none: an operation that
+    // lengthens the list must not make its lines too wide.
+    return text + 2 * list1_->frameWidth() + list1_->verticalScrollBar()->sizeHint().width();
 }
 
 void frmToolBarS::fillLists()

@@ -37,6 +37,7 @@ protected:
 private:
     void buildControls();
     void scaleAndCentre();
+    int neededListWidth() const; // pixels, for the longest line and the scroll bar
     void fillLists();
     void runOperation(bool (ToolbarOrderEditor::*op)());
     void syncSelectionFromLists();

@@ -3,6 +3,7 @@
 #include "RecordingToolbarHost.h"
 #include "RecordingUi.h"
 #include "ToolTables.h"
+#include "platform/Fonts.h"
 #include "platform/Twips.h"
 #include "toolbar/ToolbarStrip.h"
 #include "toolbar/frmToolBarS.h"
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -273,14 +277,68 @@ TEST(ToolbarSettingsDialog, ScalesWithItsFontAndCentresOnTheScreen)
         MemorySettingsStore store;
         RecordingUi ui;
         frmToolBarS dlg(state, store, ui, {});
-        EXPECT_EQ(dlg.List1()->geometry(), Twips::toPixels(240 * c.f, 480 * c.f, 2055 * c.f, 1590 * c.f + 150));
-        EXPECT_EQ(dlg.List2()->geometry(), Twips::toPixels(3600 * c.f, 480 * c.f, 2055 * c.f, 1590 * c.f + 150));
-        EXPECT_EQ(dlg.Command(1)->geometry(), Twips::toPixels(3120 * c.f, 2280 * c.f, 1215 * c.f, 375 * c.f));
+        // Heights and tops follow the design; the lists are at least their design width and
+        // grow alike, what stands right of a list moving with it.
+        const QRect l1 = dlg.List1()->geometry(), l2 = dlg.List2()->geometry();
+        const QRect design1 = Twips::toPixels(240 * c.f, 480 * c.f, 2055 * c.f, 1590 * c.f + 150);
+        EXPECT_EQ(l1.topLeft(), design1.topLeft());
+        EXPECT_EQ(l1.height(), design1.height());
+        EXPECT_GE(l1.width(), design1.width());
+        EXPECT_EQ(l2.size(), l1.size());
+        EXPECT_EQ(l2.top(), l1.top());
+        const int grow = l1.width() - design1.width();
+        auto near = [](int actual, double twips) { EXPECT_NEAR(actual, twips / 15, 1.0); };
+        near(l2.left() - grow, 3600 * c.f);
         EXPECT_EQ(dlg.Command(8)->geometry(), Twips::toPixels(600 * c.f, 2280 * c.f, 615 * c.f, 375 * c.f));
-        EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("Label2"))->pos(),
-                  QPoint(Twips::toPixels(3600 * c.f), Twips::toPixels(240 * c.f)));
-        EXPECT_EQ(dlg.size(), QSize(Twips::toPixels(5895 * c.f), Twips::toPixels(2865 * c.f)));
-        EXPECT_EQ(dlg.pos(), QPoint(Twips::toPixels(CenteredLeft(5895 * c.f)), Twips::toPixels(CenteredTop(2865 * c.f))));
+        const QRect ok = dlg.Command(1)->geometry(), hide = dlg.Command(4)->geometry();
+        EXPECT_EQ(ok.size(), Twips::toPixels(0, 0, 1215 * c.f, 375 * c.f).size());
+        near(ok.left() - 2 * grow, 3120 * c.f);
+        near(ok.top(), 2280 * c.f);
+        near(hide.left() - grow, 2400 * c.f);
+        near(dlg.Command(2)->geometry().right() - l2.right(), 0);
+        const QPoint label2 = dlg.findChild<QLabel*>(QStringLiteral("Label2"))->pos();
+        near(label2.x() - grow, 3600 * c.f);
+        near(label2.y(), 240 * c.f);
+        near(dlg.width() - 2 * grow, 5895 * c.f);
+        EXPECT_EQ(dlg.height(), Twips::toPixels(2865 * c.f));
+        near(dlg.x(), CenteredLeft(Twips::fromPixels(dlg.width())));
+        EXPECT_EQ(dlg.y(), Twips::toPixels(CenteredTop(2865 * c.f)));
+    }
+    QApplication::setFont(appFont);
+}
+
+// Every name in one font with its kana, and whole in its list in every order.
+TEST(ToolbarSettingsDialog, EveryNameFitsItsListInTheOneUiFont)
+{
+    const QFont appFont = QApplication::font();
+    UseJapaneseUiFont();
+    ASSERT_FALSE(JapaneseUiFamily().isEmpty()) << "no Japanese font installed";
+    const QString all = QStringLiteral("0,1,2,98,3,4,5,6,7,8,9,10,11,98,12,13,14,15,16,17,18,19,20,99");
+    for (const QString& order : {kDefault, all, QStringLiteral("99")}) {
+        SCOPED_TRACE(order.toStdString());
+        AppState state;
+        state.toolbarOrder = orderFrom(order);
+        MemorySettingsStore store;
+        RecordingUi ui;
+        frmToolBarS dlg(state, store, ui, {});
+        dlg.show();
+        QApplication::processEvents();
+        for (QListWidget* list : {dlg.List1(), dlg.List2()}) {
+            SCOPED_TRACE(list->objectName().toStdString());
+            EXPECT_EQ(QFontInfo(list->font()).family(), JapaneseUiFamily());
+            const QFontMetrics fm(list->font());
+            // The primary font's own glyphs; QFontMetrics::inFont would count fallback fonts too.
+            const QRawFont raw = QRawFont::fromFont(list->font());
+            const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->item(i)->text();
+                for (char32_t ch : text.toUcs4())
+                    EXPECT_TRUE(raw.supportsCharacter(ch)) << text.toStdString() << " needs a fallback font";
+                EXPECT_LE(fm.horizontalAdvance(text) + margins, list->viewport()->width()) << text.toStdString();
+            }
+            EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        }
     }
     QApplication::setFont(appFont);
 }
