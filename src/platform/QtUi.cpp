@@ -2,32 +2,96 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
+#include <QSpacerItem>
+
+#include <algorithm>
+
+namespace {
+bool shownOnTop(const QWidget* w)
+{
+    return w->isVisible() && !w->isMinimized() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+} // namespace
+
+QWidget* QtUi::messageOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const auto onTop = std::find_if(tops.begin(), tops.end(), shownOnTop);
+    if (onTop != tops.end())
+        return *onTop;
+    return QApplication::activeWindow();
+}
+
+bool QtUi::messageStaysOnTop()
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::any_of(tops.begin(), tops.end(), shownOnTop);
+}
+
+int QtUi::titleBarWidth(const QString& title)
+{
+    // The window manager draws the title in a font of its own that Qt cannot ask for: take the
+    // wider of the desktop's title font and ours, bold as title bars draw it.
+    int text = 0, height = 0;
+    for (QFont f : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font("QMdiSubWindowTitleBar")}) {
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        text = std::max(text, fm.horizontalAdvance(title));
+        height = std::max(height, fm.height());
+    }
+    // Icon, minimise, maximise and close, each about as wide as the bar is high, and the room a
+    // title bar keeps around its label and at its ends.
+    const int part = height + 8;
+    return text + 6 * part;
+}
 
 MsgResult QtUi::message(const QString& text, MsgIcon icon, MsgButtons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QString::fromUtf16(kAppTitle));
-    box.setText(text);
+    // On the heap: the owner may be deleted while the box waits (the title window deletes
+    // itself when it closes), and it takes its children with it.
+    QPointer<QMessageBox> box = new QMessageBox(messageOwner());
+    // A box under an always-on-top window would hide its own buttons.
+    if (messageStaysOnTop())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    const QString title = QString::fromUtf16(kAppTitle);
+    box->setWindowTitle(title);
+    box->setText(text);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
     }
     switch (buttons) {
-    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     }
+    // The box sizes itself to its layout's minimum; a spacer as wide as the title bar needs
+    // keeps a short message from cutting the title. Added last: setIcon rebuilds the layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     // The pointer is the arrow over a message, even while a longer operation waits on it.
     const bool wasBusy = busy_;
     if (wasBusy)
         setBusyPointer(false);
-    const int r = box.exec();
+    const int r = box->exec();
+    const bool answered = !box.isNull();
+    delete box.data();
     if (wasBusy)
         setBusyPointer(true);
+    if (!answered) // gone with its owner: as if closed without an answer
+        return buttons == MsgButtons::YesNo ? MsgResult::No
+               : buttons == MsgButtons::OkCancel ? MsgResult::Cancel : MsgResult::Ok;
     switch (r) {
     case QMessageBox::Cancel: return MsgResult::Cancel;
     case QMessageBox::Yes: return MsgResult::Yes;
