@@ -173,12 +173,11 @@ private:
     const QMimeData* md_;
 };
 
-// Another program's data, fetched target by target. A transfer that runs out marks the
-// owner as stalled, so the calls after it fail at once instead of waiting again.
+// Another program's data, fetched target by target. A transfer that runs out leaves the
+// selection stalled, so the calls after it fail at once instead of waiting again.
 class QtClipboardService::X11Source : public Source {
 public:
-    X11Source(QtClipboardService& service, quint32 owner, QList<QByteArray> targets)
-        : service_(service), owner_(owner), targets_(std::move(targets)) {}
+    X11Source(X11Selection& selection, QList<QByteArray> targets) : selection_(selection), targets_(std::move(targets)) {}
 
     bool hasText() override { return textTarget(targets_).has_value(); }
     QString text() override
@@ -231,18 +230,9 @@ public:
     }
 
 private:
-    std::optional<X11Selection::Data> read(const QByteArray& target)
-    {
-        try {
-            return service_.selection_->read(target);
-        } catch (const X11NoAnswer&) {
-            service_.stalled(owner_);
-            throw;
-        }
-    }
+    std::optional<X11Selection::Data> read(const QByteArray& target) { return selection_.read(target); }
 
-    QtClipboardService& service_;
-    quint32 owner_;
+    X11Selection& selection_;
     QList<QByteArray> targets_;
 };
 
@@ -270,29 +260,21 @@ QtClipboardService::QtClipboardService(X11Selection::Limits limits) : clipboard_
         if (!selection_->isOpen())
             selection_.reset();
     }
-    // A new owner, or new data from the same one, deserves to be asked again.
-    QObject::connect(clipboard_, &QClipboard::dataChanged, clipboard_, [this] { stuckOwner_ = 0; });
 }
 
-QtClipboardService::~QtClipboardService() { QObject::disconnect(clipboard_, nullptr, clipboard_, nullptr); }
-
-void QtClipboardService::stalled(quint32 owner) { stuckOwner_ = owner; }
+QtClipboardService::~QtClipboardService() = default;
 
 std::unique_ptr<QtClipboardService::Source> QtClipboardService::source()
 {
     if (!selection_ || ownedByUs(true))
         return std::make_unique<MimeSource>(clipboard_->mimeData());
-    const quint32 owner = selection_->owner();
-    if (owner == 0)
-        return std::make_unique<MimeSource>(nullptr);
-    if (owner == stuckOwner_)
+    // An owner that once let a transfer run out is not asked again until the clipboard
+    // changes: every call would otherwise freeze the program for seconds.
+    if (selection_->stalled())
         throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
-    try {
-        return std::make_unique<X11Source>(*this, owner, selection_->targets());
-    } catch (const X11NoAnswer&) {
-        stalled(owner);
-        throw;
-    }
+    if (selection_->owner() == 0)
+        return std::make_unique<MimeSource>(nullptr);
+    return std::make_unique<X11Source>(*selection_, selection_->targets());
 }
 
 bool QtClipboardService::ClipboardHasFormat(int format)

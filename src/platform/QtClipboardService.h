@@ -36,7 +36,6 @@ private:
     struct Held;
     // What stands on the clipboard now, read afresh; throws for an owner that does not answer.
     std::unique_ptr<Source> source();
-    void stalled(quint32 owner);
     Held current();
     static QMimeData* mimeFor(const Held& held);
     void offer(const Held& held);
@@ -49,8 +48,6 @@ private:
     quint32 x11Owner();
 
     quint32 clipboardAtom_ = 0;
-    // An owner that once let a transfer run out; not asked again until the clipboard changes.
-    quint32 stuckOwner_ = 0;
     std::unique_ptr<X11Selection> selection_;
 
     QClipboard* clipboard_;

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +66,40 @@ X11Selection::X11Selection(Limits limits) : limits_(limits)
     clipboard_ = atom("CLIPBOARD");
     property_ = atom("PASTREL_SELECTION");
     incr_ = atom("INCR");
+    // Every change of the clipboard's owner, even by the same window, is told to us.
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c_, &xcb_xfixes_id);
+    if (fixes && fixes->present) {
+        fixesEvent_ = fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        std::free(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
+        xcb_xfixes_select_selection_input(c_, window_, clipboard_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    xcb_flush(c_);
+}
+
+void X11Selection::take(const void* event)
+{
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    if (fixesEvent_ >= 0 && (e->response_type & 0x7f) == fixesEvent_)
+        ++ownerChanges_;
+}
+
+void X11Selection::drain()
+{
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        take(e);
+        std::free(e);
+    }
+}
+
+bool X11Selection::stalled()
+{
+    if (!c_ || stalledAt_ < 0)
+        return false;
+    drain();
+    return stalledAt_ == ownerChanges_;
 }
 
 X11Selection::~X11Selection()
@@ -123,8 +158,10 @@ quint32 X11Selection::owner()
 void* X11Selection::nextEvent(Clock& clock)
 {
     for (;;) {
-        if (xcb_generic_event_t* e = xcb_poll_for_event(c_))
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            take(e);
             return e;
+        }
         if (xcb_connection_has_error(c_))
             throw PlatformError(QStringLiteral(u"クリップボードを開けません。(X サーバーとの接続が切れました)"));
         const int wait = clock.remaining();
@@ -139,9 +176,14 @@ void X11Selection::noAnswer(bool midway)
 {
     xcb_delete_property(c_, window_, property_);
     xcb_flush(c_);
+    // The owner may still answer, or go on sending pieces, into this property: later
+    // transfers use another one, so nothing of this one is ever taken for their data.
+    property_ = atom("PASTREL_SELECTION_" + QByteArray::number(++retired_));
+    drain();
+    stalledAt_ = ownerChanges_;
     if (midway)
-        throw X11NoAnswer(QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)"));
-    throw X11NoAnswer(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+        throw PlatformError(QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)"));
+    throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
 }
 
 QByteArray X11Selection::property(quint32* type)
@@ -185,7 +227,8 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
         if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             continue;
         const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e.get());
-        if (n->requestor == window_ && n->selection == clipboard_ && n->target == targetAtom)
+        if (n->requestor == window_ && n->selection == clipboard_ && n->target == targetAtom
+            && (n->property == property_ || n->property == XCB_ATOM_NONE))
             granted = n->property != XCB_ATOM_NONE;
     }
     if (!*granted)
@@ -194,6 +237,7 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
     Data data;
     quint32 type = XCB_ATOM_NONE;
     data.bytes = property(&type);
+
     if (type == incr_) {
         // The owner sends the data in pieces, each announced by a new value of our property,
         // and ends with an empty piece. Deleting the announcement (done above) starts it.

@@ -1,19 +1,11 @@
 #pragma once
 
-#include "platform/PlatformError.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <optional>
 
 struct xcb_connection_t;
-
-// The owner did not answer in time, or stopped half way.
-class X11NoAnswer : public PlatformError {
-public:
-    using PlatformError::PlatformError;
-};
 
 // Reads the CLIPBOARD selection of another program over an X connection of its own, so that
 // a transfer ends either whole or as a failure. Qt's reader hands back empty data both for
@@ -38,11 +30,14 @@ public:
     bool isOpen() const { return c_ != nullptr; }
     // The window owning the clipboard; 0 for none.
     quint32 owner();
-    // The targets the owner offers; throws X11NoAnswer when it does not answer in time.
+    // The targets the owner offers; throws PlatformError when it does not answer in time.
     QList<QByteArray> targets();
     // One target's data; nullopt when the owner refuses the conversion. Throws PlatformError
-    // when the transfer does not complete (X11NoAnswer when the owner fell silent).
+    // when the transfer does not complete.
     std::optional<Data> read(const QByteArray& target);
+    // True while the clipboard still belongs to the ownership whose transfer ran out: it is
+    // not asked again until the clipboard changes hands (or its owner takes it anew).
+    bool stalled();
 
 private:
     struct Clock;
@@ -50,6 +45,9 @@ private:
     QList<QByteArray> atomNames(const QList<quint32>& atoms);
     // The next event of ours; nullptr when none came in time (the caller owns the event).
     void* nextEvent(Clock& clock);
+    // Counts the owner changes among the events read.
+    void take(const void* event);
+    void drain();
     QByteArray property(quint32* type);
     [[noreturn]] void noAnswer(bool midway);
 
@@ -59,6 +57,10 @@ private:
     quint32 clipboard_ = 0;
     quint32 property_ = 0;
     quint32 incr_ = 0;
+    int retired_ = 0; // properties given up after a transfer that did not complete
+    int fixesEvent_ = -1;     // the event code of owner changes; -1 without the extension
+    qint64 ownerChanges_ = 0; // owner changes seen so far
+    qint64 stalledAt_ = -1;   // ownerChanges_ when a transfer last ran out
     QHash<QByteArray, quint32> atoms_;
     QHash<quint32, QByteArray> names_;
 };

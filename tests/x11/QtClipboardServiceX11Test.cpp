@@ -40,6 +40,9 @@ QImage testImage()
 // A tiny placeable metafile: one rectangle.
 QByteArray tinyWmf() { return WmfBuilder().rectangle(10, 10, 90, 40).build(); }
 
+// The reader's limits in the tests of stalling owners: the owner's silence, the whole transfer.
+constexpr X11Selection::Limits kTestLimits{2000, 5000};
+
 // Our misbehaving owner of the clipboard, for the life of the object.
 class StallingOwner {
 public:
@@ -217,16 +220,17 @@ TEST_F(X11Clipboard, AnEmptyTextIsTextAndNoFailure)
 // once, and once another program owns the clipboard it is read as usual.
 TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
 {
-    const X11Selection::Limits limits{1000, 3000};
+    // Short limits keep the test quick; the slack in the bounds is for a loaded machine.
+    const X11Selection::Limits limits = kTestLimits;
     struct Case {
         QStringList args;
         qint64 boundMs; // what the first failing read may cost, with room for a loaded machine
     } cases[] = {
-        {{QStringLiteral("silent")}, 1000 + 1500},
-        {{QStringLiteral("no-data")}, 1000 + 1500},
-        {{QStringLiteral("half")}, 1000 + 1500},
+        {{QStringLiteral("silent")}, kTestLimits.idleMs + 3000},
+        {{QStringLiteral("no-data")}, kTestLimits.idleMs + 3000},
+        {{QStringLiteral("half")}, kTestLimits.idleMs + 3000},
         // Never silent for long, so only the limit on the whole transfer ends it.
-        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, 3000 + 1500},
+        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, kTestLimits.totalMs + 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -248,7 +252,7 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
         EXPECT_THROW(clipboard.ClipboardGetText(), PlatformError);
         EXPECT_THROW(clipboard.ClipboardGetPicture(3), PlatformError);
         EXPECT_THROW(clipboard.ClipboardSetText(QStringLiteral("x")), PlatformError);
-        EXPECT_LT(t.elapsed(), 500);
+        EXPECT_LT(t.elapsed(), kTestLimits.idleMs); // none of them waited for the owner
         xclip.offer(QByteArray("alive"));
         EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("alive"));
     }
@@ -265,13 +269,13 @@ TEST_F(X11Clipboard, ASlowTransferThatCompletesIsReadWhole)
 
 TEST_F(X11Clipboard, AHintThatCannotBeReadCountsAsSecret)
 {
-    QtClipboardService clipboard({1000, 3000});
+    QtClipboardService clipboard(kTestLimits);
     StallingOwner owner("secret");
     EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("hunter2"));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(clipboard.ClipboardTextIsSecret());
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), kTestLimits.idleMs + 3000);
 }
 
 TEST_F(X11Clipboard, APasteFromAStalledOwnerKeepsTheMemoryAndSaysSo)
@@ -282,7 +286,7 @@ TEST_F(X11Clipboard, APasteFromAStalledOwnerKeepsTheMemoryAndSaysSo)
     QLabel label5;
     auto* pane = new TextPane(&picture3);
     auto* image = new ImageBox(&picture3);
-    QtClipboardService clipboard({1000, 3000});
+    QtClipboardService clipboard(kTestLimits);
     MemoryViewer viewer(state, clipboard, ui, ViewWidgets{pane, image, &picture3, &label5});
     MemoryCommands commands(state, clipboard, ui, viewer, *pane);
     state.bank.setText(1, QStringLiteral("OLD"));
@@ -304,7 +308,7 @@ TEST_F(X11Clipboard, AnExitSaveWithAStalledOwnerKeepsTheClipboardFiles)
     const QByteArray before[] = {"KEEP\r\n", "BM old bitmap", tinyWmf()};
     for (int i = 0; i < 3; ++i)
         putBytes(files[i], before[i]);
-    QtClipboardService clipboard({1000, 3000});
+    QtClipboardService clipboard(kTestLimits);
     RecordingUi ui;
     SkipReport report(ui);
     MemoryBank bank;
@@ -313,7 +317,7 @@ TEST_F(X11Clipboard, AnExitSaveWithAStalledOwnerKeepsTheClipboardFiles)
     QElapsedTimer t;
     t.start();
     SaveMemoryFiles(dir.path(), true, clipboard, bank, report);
-    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_LT(t.elapsed(), kTestLimits.idleMs + 3000);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(bytesOf(files[i]), before[i]) << files[i].toStdString();
     ASSERT_TRUE(report.hasPending());

@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <xcb/xcb.h>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -34,6 +36,7 @@ public:
         bool changed = false;
         QMetaObject::Connection c = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
                                                      [&changed] { changed = true; });
+        const quint32 before = clipboardOwner();
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
                                            QStringLiteral("clipboard"), QStringLiteral("-t"), target,
@@ -43,7 +46,13 @@ public:
         p->closeWriteChannel();
         owners_.push_back(std::move(p));
         // Wait until it has taken the selection.
-        waitFor([&] { return targets().contains(target); }, 3000);
+        // Wait until it owns the clipboard and answers: a previous owner may offer the same
+        // target, and a late change notice about it may come in meanwhile.
+        waitFor([&] {
+            const quint32 now = clipboardOwner();
+            return now != 0 && now != before;
+        }, 10000);
+        waitFor([&] { return targets().contains(target); }, 5000);
         waitFor([&] { return changed; }, 1000);
         QObject::disconnect(c);
     }
@@ -62,6 +71,25 @@ public:
         if (code != 0)
             return {};
         return QString::fromLatin1(out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The window owning the clipboard, asked on a connection of our own; 0 for none.
+    static quint32 clipboardOwner()
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        quint32 owner = 0;
+        if (!xcb_connection_has_error(c)) {
+            static const char name[] = "CLIPBOARD";
+            if (auto* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr)) {
+                if (auto* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, a->atom), nullptr)) {
+                    owner = r->owner;
+                    std::free(r);
+                }
+                std::free(a);
+            }
+        }
+        xcb_disconnect(c);
+        return owner;
     }
 
 private:
