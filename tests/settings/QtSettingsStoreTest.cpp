@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "platform/PlatformError.h"
 #include "platform/QtSettingsStore.h"
 #include "settings/Settings.h"
@@ -214,7 +215,10 @@ TEST_F(QtSettingsStoreTest, AWriterKilledMidWriteLeavesAWholeFile)
         QProcess writer;
         writer.start(QStringLiteral(SETTINGS_HAMMER), {ini(), "Settei", "TodayForm", "1000000"});
         ASSERT_TRUE(writer.waitForStarted());
-        QThread::msleep(30 + 20 * round);
+        // Killed in the middle of its writes, once it has surely begun them (a loaded machine
+        // may take a while to start it).
+        ASSERT_TRUE(waitFor([&] { return store.ReadSetting("Settei", "TodayForm").startsWith(" value "); }, 10000));
+        QThread::msleep(10 + 20 * round);
         writer.kill(); // SIGKILL
         ASSERT_TRUE(writer.waitForFinished(10000));
         EXPECT_EQ(store.ReadSetting("Settei", "Keep"), u"kept") << round;
