@@ -1,14 +1,20 @@
 #include "app/CommandRouter.h"
 
+#include "app/Environment.h"
 #include "app/Platform.h"
 #include "core/AppState.h"
 #include "help/frmAbout.h"
 #include "memory/MemoryCommands.h"
 #include "memory/MemoryViewer.h"
 #include "print/PrintCommands.h"
+#include "platform/FileSystem.h"
 #include "platform/HelpEngine.h"
 #include "platform/SkipReport.h"
+#include "platform/Ui.h"
 #include "settings/frmOthers.h"
+#include "sound/FolderWalk.h"
+#include "sound/TabControlModule.h"
+#include "sound/frmSounds.h"
 #include "toolbar/frmToolBarS.h"
 
 CommandRouter::CommandRouter(AppState& state, Platform& platform, MemoryCommands& commands, MemoryViewer& viewer,
@@ -52,13 +58,11 @@ void CommandRouter::run(Command c)
     case CommandId::HelpKeyword: help([this] { platform_.help.searchKeyword(QString()); }); break;
     case CommandId::HelpOnHelp: help([this] { platform_.help.showHelpOnHelp(); }); break;
     case CommandId::About: openAbout(); break;
-    // Their windows are not built yet: the commands do nothing.
-    case CommandId::SoundSettings:
-        break;
     case CommandId::Print:
     case CommandId::PrintSetup:
     case CommandId::PrintFont:
     case CommandId::DisplayFont: runPrintCommand(c.id); break;
+    case CommandId::SoundSettings: openSoundSettings(); break;
     }
 }
 
@@ -124,4 +128,28 @@ void CommandRouter::runPrintCommand(CommandId id)
     case CommandId::DisplayFont: pc.ChooseFont(FontRole::Display, [this] { window_.applyDisplayFont(); }); break;
     default: break;
     }
+}
+
+void CommandRouter::openSoundSettings()
+{
+    // Without the tab control component the dialog stays shut, in either style.
+    const QString component = state_.folders.SystemDir + QString::fromUtf16(kTabControlFile);
+    if (!FileSystem::exists(component)) {
+        platform_.ui.message(QStringLiteral(u"ｶｽﾀﾑ ｺﾝﾄﾛｰﾙ「") + component
+                                 + QStringLiteral(u"」が見つかりません。\nテキストを参考に入手してください。"),
+                             MsgIcon::Critical, MsgButtons::Ok);
+        return;
+    }
+    TabControlFactory tabControl;
+    if (!state_.options.WavPro) {
+        SkipReport report(platform_.ui);
+        if (!report.step([&] { tabControl = LoadTabControl(component); })) {
+            report.report();
+            return;
+        }
+    }
+    DiskFolderSource folders;
+    frmSounds dlg(state_, {platform_.settings, platform_.ui, platform_.sound, platform_.fileOpen, platform_.help, folders},
+                  tabControl, window_.dialogParent());
+    dlg.exec();
 }

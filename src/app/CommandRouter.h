@@ -49,6 +49,7 @@ public:
 
 private:
     void openToolbarSettings();
+    void openSoundSettings();
     void runPrintCommand(CommandId id);
     void openOtherSettings();
     void openAbout();
