@@ -343,13 +343,7 @@ QString frmMain::paneText() { return text1_->text(); }
 void frmMain::ApplyDisplayFont()
 {
     const FontSpec& f = state_.displayFont;
-    QFont font(f.name);
-    font.setPointSize(f.size > 0 ? f.size : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setStrikeOut(f.strikethru);
-    font.setUnderline(f.underline);
-    text1_->setFont(font);
+    text1_->setFont(toQFont(toFontFields(f), 9));
     const QColor c = colorFromRef(f.color);
     text1_->setTextColor(c);
     QPalette pal = label5_->palette();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <cstdint>
 
@@ -17,3 +18,15 @@ struct FontFields {
 
     bool operator==(const FontFields&) const = default;
 };
+
+// The toolkit's font for the fields; a size of 0 or less takes fallbackSize.
+inline QFont toQFont(const FontFields& f, double fallbackSize)
+{
+    QFont font(f.name);
+    font.setPointSizeF(f.size > 0 ? f.size : fallbackSize);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setStrikeOut(f.strikethru);
+    font.setUnderline(f.underline);
+    return font;
+}

@@ -21,13 +21,7 @@ QtPrinterSurface::~QtPrinterSurface()
 
 void QtPrinterSurface::setFont(const FontFields& f)
 {
-    QFont font(f.name);
-    font.setPointSizeF(f.size > 0 ? f.size : 8);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setStrikeOut(f.strikethru);
-    font.setUnderline(f.underline);
-    font_ = font;
+    font_ = toQFont(f, 8);
     // A system colour is a screen colour (the theme's text may be light): on paper it is black.
     color_ = (f.color & 0x80000000u) ? QColor(Qt::black) : colorFromRef(f.color);
     if (painter_)
