@@ -2,10 +2,15 @@
 
 #include <QString>
 
-// Plays one sound file. A new request cuts off the one still sounding; with wait the call
-// returns when the sound has ended. No device or an unplayable file is silence, never an error.
+// Plays one sound file. A new request cuts off the one still sounding; without wait the call
+// returns at once, with wait it returns when the sound has ended (within a bound) and takes no
+// user input meanwhile. No device or an unplayable file is silence, never an error.
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
     virtual void play(const QString& path, bool wait) = 0;
+    // Returns once the last request has sounded for a moment (or cannot sound), or after maxMs:
+    // for the end of the process, which would otherwise drop a sound just requested before
+    // anyone hears it. A player that hands requests over at once has nothing to wait for.
+    virtual void awaitHeard(int maxMs) { (void)maxMs; }
 };
