@@ -64,6 +64,14 @@ void frmSounds::buildClassic()
     connect(list2_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { listPicked(current.row()); });
     connect(list2_, &QListView::clicked, this, [this](const QModelIndex& index) { listPicked(index.row()); });
+    // A click below the last entry empties the view's selection; the pick stands, so show it again.
+    connect(
+        list2_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        [this] {
+            if (!showing_ && list2_->selectionModel()->selectedIndexes().isEmpty() && rules_->selectedRow() >= 0)
+                showRules();
+        },
+        Qt::QueuedConnection);
     connect(list2_, &QListView::doubleClicked, this, [this](const QModelIndex& index) { openEntry(index.row()); });
 
     folderLabel_ = new QLabel(this);

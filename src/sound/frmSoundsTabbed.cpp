@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -65,6 +66,13 @@ void frmSounds::buildTabbed(const TabControlFactory& tabControl)
     // Sized by the layout, never by its entries: a folder may hold a great many.
     combo1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo1_->setModel(&rules_->list());
+    // A drop-down of a few rows, not a popup as tall as the screen that measures every entry
+    // first: a folder of 100,000 files must open as fast as one of ten.
+    combo1_->setStyleSheet(QStringLiteral("QComboBox#Combo1 { combobox-popup: 0; }"));
+    combo1_->setMaxVisibleItems(10);
+    if (auto* view = qobject_cast<QListView*>(combo1_->view()))
+        view->setUniformItemSizes(true);
+    combo1_->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     label2_->setBuddy(combo1_);
     connect(combo1_, &QComboBox::activated, this, &frmSounds::listPicked);
 

@@ -404,6 +404,9 @@ TEST_F(SoundDialog, ClassicBrowserWalksFoldersByDoubleClickAndEnter)
     frmSounds& d = open(true);
     ASSERT_EQ(d.List2()->currentIndex().data().toString(), u"chord.wav"_qs);
 
+    // A click below the last entry leaves the pick shown.
+    QTest::mouseClick(d.List2()->viewport(), Qt::LeftButton, {}, QPoint(5, d.List2()->viewport()->height() - 3));
+    EXPECT_TRUE(waitFor([&] { return d.List2()->selectionModel()->isSelected(browserIndex(u"chord.wav"_qs)); }));
     clickEntry(u"[sub]"_qs); // a click on a folder keeps the sound
     EXPECT_EQ(d.rules().nameToStore(0), media("chord.wav"));
     doubleClickEntry(u"[sub]"_qs);
@@ -511,8 +514,16 @@ TEST_F(HugeFolder, TheDialogAnswersWhileItIsListed)
         EXPECT_LT(longestGap, 500) << classic;
         EXPECT_EQ(d.rules().list().fileCount(), 100000);
         EXPECT_EQ(d.rules().list().entry(d.rules().selectedRow()).text(), u"s99999.wav"_qs);
-        if (classic)
+        if (classic) {
             EXPECT_TRUE(browserTexts().contains(u"[sub]"_qs));
+        } else {
+            // The drop-down opens without measuring every entry first.
+            t.restart();
+            d.Combo1()->showPopup();
+            EXPECT_LT(t.elapsed(), 300);
+            EXPECT_TRUE(d.Combo1()->view()->isVisible());
+            d.Combo1()->hidePopup();
+        }
 
         // Esc while a walk is under way closes at once.
         frmSounds& again = open(classic);
