@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 class SoundDialog : public ::testing::Test {
 protected:
@@ -465,6 +467,35 @@ TEST_F(SoundDialog, ClassicSwitchIsAppliedOnOkOnly)
 
     frmSounds& off = open(true);
     EXPECT_FALSE(off.Check1()->isChecked());
+}
+
+TEST_F(SoundDialog, StoredNamesFromOutsideNeverHangOrPlayWhatIsNoFile)
+{
+    program.addFolder(u"media/folder.wav"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(program.path(u"media/fifo.wav"_qs)).constData(), 0600), 0);
+    const QString names[] = {
+        u"../../../../../../etc/x.wav"_qs, u"/etc/passwd"_qs,      QString(10000, u'a') + u".wav"_qs,
+        u"media/folder.wav"_qs,            u"media/fifo.wav"_qs,   u"/dev/zero"_qs,
+        QString(5000, u'/') + u"x.wav"_qs, u"media/"_qs,
+    };
+    for (const QString& name : names) {
+        for (bool classic : {false, true}) {
+            state.soundEvents[0].file = name;
+            frmSounds& d = open(classic);
+            ASSERT_TRUE(waitFor([&] { return !d.rules().walking(); }, 20000)) << name.left(60).toStdString();
+            // None of these is a sound file of its folder: the event shows no sound and a test
+            // plays nothing.
+            EXPECT_EQ(d.rules().selectedRow(), 0) << name.left(60).toStdString();
+            if (classic)
+                QTest::mouseClick(d.Command(3), Qt::LeftButton);
+            else
+                QTest::keyClick(d.List3(), Qt::Key_Return);
+            QTest::qWait(150);
+            EXPECT_TRUE(player.played.isEmpty()) << name.left(60).toStdString();
+            d.reject();
+        }
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 // ---------------------------------------------------------------- a huge folder
