@@ -7,13 +7,13 @@
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/QtClipboardService.h"
+#include "platform/QtFileOpenDialog.h"
 #include "platform/QtFontDialog.h"
 #include "platform/QtPrinterDialog.h"
 #include "platform/QtPrinterSurface.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/QtUi.h"
-#include "platform/Unavailable.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -44,12 +44,11 @@ int main(int argc, char** argv)
     QtUi ui;
     QtSoundPlayer sound;
     InstanceGuard instance;
-    // Ports whose implementations are still to come refuse every request with a message.
     ViewerHelp help(ViewerHelp::besideExecutable());
     QtPrinterSurface printer;
     QtPrinterDialog printerDialog(help, ui);
     QtFontDialog fontDialog(help, ui);
-    UnavailableFileOpenDialog fileOpen;
+    QtFileOpenDialog fileOpen;
     Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
 
     frmMain w(state, platform);
