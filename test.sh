@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the offscreen tests,
-# the tests on a real X server (Xvfb, with xclip and xdotool as the other programs) and a
-# short fuzz run of the readers of outside bytes.
+# the tests on a real X server (Xvfb, with xclip and xdotool as the other programs), the
+# printing tests on a private CUPS server, the sound tests on a private PulseAudio server
+# and a short fuzz run of the readers of outside bytes.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -19,6 +20,12 @@ source scripts/cups.sh
 prev_exit_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
 trap "stop_cups; ${prev_exit_trap}" EXIT
 start_cups
+
+# A private sound server with a null sink for the real audio tests; stopped by its pid.
+source scripts/pulse.sh
+prev_exit_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+trap "stop_pulse; ${prev_exit_trap}" EXIT
+start_pulse
 
 status=0
 log=build/test/ctest-summary.log

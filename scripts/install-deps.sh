@@ -12,7 +12,8 @@ test_pkgs=(googletest libgtest-dev libbenchmark-dev
            xclip xdotool x11-utils imagemagick openbox
            clang libclang-rt-14-dev libwmf-bin
            desktop-file-utils dpkg-dev
-           cups-daemon cups-client poppler-utils)
+           cups-daemon cups-client poppler-utils
+           pulseaudio pulseaudio-utils)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-run}" == test ]]; then

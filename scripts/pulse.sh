@@ -1,12 +1,13 @@
 # Sourced: start_pulse starts a private PulseAudio server whose only output is a null sink
 # (its monitor records what was played), exports PULSE_SERVER, PULSE_CLIENTCONFIG,
-# PULSE_COOKIE and PASTREL_TEST_SINK for the tests and sets PULSE_PID; stop_pulse stops that server by its pid
-# and removes its folder. Everything it keeps lies in one temporary folder: nothing of the
-# machine's or the user's sound configuration is read or written.
+# PULSE_COOKIE and PASTREL_TEST_SINK for the tests and sets PULSE_PID; stop_pulse stops that
+# server by its pid and removes its folder. Everything it keeps lies in one temporary
+# folder: nothing of the machine's or the user's sound configuration is read or written.
+# Works as root (the server only warns) and as a normal user.
 start_pulse() {
   if ! command -v pulseaudio >/dev/null || ! command -v pactl >/dev/null; then
-    echo "pulseaudio or pactl missing (scripts/install-deps.sh test installs them)" >&2
-    return 1
+    echo "pulse.sh: no pulseaudio or pactl (scripts/install-deps.sh test installs them); the real audio tests will skip" >&2
+    return 0
   fi
   PULSE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/pastrel-pulse.XXXXXX")
   mkdir -p "$PULSE_DIR/home" "$PULSE_DIR/runtime" "$PULSE_DIR/state"
@@ -46,11 +47,11 @@ EOF
     kill -0 "$PULSE_PID" 2>/dev/null || break
     sleep 0.1
   done
-  unset PULSE_SERVER PULSE_CLIENTCONFIG PULSE_COOKIE
-  echo "could not start a private PulseAudio server" >&2
+  # PULSE_SERVER stays at the dead socket, so nothing plays on the machine's own server.
+  echo "pulse.sh: the private PulseAudio server did not start; the real audio tests will skip:" >&2
   [[ -f $PULSE_DIR/server.log ]] && tail -5 "$PULSE_DIR/server.log" >&2
   stop_pulse
-  return 1
+  return 0
 }
 
 stop_pulse() {

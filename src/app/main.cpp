@@ -21,7 +21,10 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
-int main(int argc, char** argv)
+#include <cstdio>
+#include <cstdlib>
+
+static int run(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pastrel"));
@@ -61,5 +64,18 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager&) { w.close(); });
 
     w.show();
-    return app.exec();
+    const int code = app.exec();
+    // The process ends right after the end sound's request: let it be heard first, briefly.
+    sound.awaitHeard(1000);
+    return code;
+}
+
+int main(int argc, char** argv)
+{
+    const int code = run(argc, argv);
+    // Everything is saved and every window gone. Qt Multimedia 6.4 closes its sound server
+    // connection at library unload without the lock its own thread holds, which aborts now
+    // and then; the process ends here, before that.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
