@@ -1,0 +1,215 @@
+#pragma once
+
+// The desktop seen from outside the program: windows as the X server and the window manager
+// list them, real input through XTEST (xdotool), screenshots of the screen itself.
+#include "WaitFor.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStringList>
+
+#include <optional>
+
+namespace desktop {
+
+// Runs a tool and returns its output; a tool that hangs (a server that stopped answering)
+// is killed rather than holding the suite.
+inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr, int ms = 10000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(ms)) {
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QString xdotool(const QStringList& args, int* exitCode = nullptr) { return run(QStringLiteral("xdotool"), args, exitCode); }
+
+// A window manager that stopped may leave its check window's id on the root: the check window
+// itself must still be there.
+inline bool windowManagerRunning()
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    const QString id = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(out).captured(1);
+    if (id.isEmpty())
+        return false;
+    int code = 0;
+    run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
+    return code == 0;
+}
+
+// Visible windows of a process, optionally only those whose name matches a pattern.
+inline QStringList windowsOf(qint64 pid, const QString& namePattern = {})
+{
+    QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)};
+    if (!namePattern.isEmpty())
+        args << QStringLiteral("--all") << QStringLiteral("--name") << namePattern; // both, not either
+    return xdotool(args).split(u'\n', Qt::SkipEmptyParts);
+}
+
+inline QString nameOf(const QString& id) { return xdotool({QStringLiteral("getwindowname"), id}).trimmed(); }
+
+inline qint64 pidOf(const QString& id) { return xdotool({QStringLiteral("getwindowpid"), id}).trimmed().toLongLong(); }
+
+// Managed by the window manager and shown: it reparents a new window, which unmaps it for a
+// moment, so a window seen only once may still vanish and come back.
+inline bool isManaged(const QString& id)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
+        .contains(QStringLiteral("window state: Normal"));
+}
+
+inline bool isSplash(const QString& id)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+        .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_SPLASH"));
+}
+
+// The window's own area on the screen, without the window manager's frame.
+inline QRect geometryOf(const QString& id)
+{
+    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    auto field = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The first visible window of pid whose name matches, waited for.
+inline std::optional<QString> waitForWindow(qint64 pid, const QString& namePattern, int ms = 30000)
+{
+    QString found;
+    waitFor([&] {
+        const QStringList ids = windowsOf(pid, namePattern);
+        for (const QString& id : ids) {
+            if (isManaged(id) && !geometryOf(id).isEmpty() && windowsOf(pid, namePattern).contains(id)) {
+                found = id;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
+// What the screen shows there, as the user sees it (other windows on top included).
+inline QImage grab(const QRect& r)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+inline QImage grabWindow(const QString& id) { return grab(geometryOf(id)); }
+
+// The pointer out of the way, so no hover hint or preview changes what a window shows.
+inline void parkPointer() { xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("1279"), QStringLiteral("1023")}); }
+
+// A real click through XTEST: 1 left, 2 middle, 3 right.
+inline void click(QPoint at, int button)
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y())});
+    // The program learns where the pointer is before the press, as after a user's movement.
+    waitFor([] { return false; }, 150);
+    xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+// Keys to the window, once the window manager has made it the active one.
+inline bool keys(const QString& id, const QStringList& keyNames)
+{
+    int code = 0;
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, &code);
+    if (code != 0)
+        return false;
+    waitFor([&] { return xdotool({QStringLiteral("getactivewindow")}).trimmed() == id; }, 5000);
+    xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keyNames, &code);
+    return code == 0;
+}
+
+// Where a picture lies in a screenshot: its opaque pixels must match exactly (toolbar glyphs are
+// drawn unscaled), a few may differ. The centre of the first match, or nothing.
+inline std::optional<QPoint> find(const QImage& shot, const QImage& picture)
+{
+    const QImage pic = picture.convertToFormat(QImage::Format_ARGB32);
+    const QImage s = shot.convertToFormat(QImage::Format_RGB32);
+    QList<QPoint> opaque;
+    for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+            if (qAlpha(pic.pixel(x, y)) == 255)
+                opaque << QPoint(x, y);
+    if (opaque.isEmpty())
+        return std::nullopt;
+    const int allowed = opaque.size() / 50;
+    for (int oy = 0; oy + pic.height() <= s.height(); ++oy) {
+        for (int ox = 0; ox + pic.width() <= s.width(); ++ox) {
+            int bad = 0;
+            for (const QPoint& p : opaque) {
+                if ((s.pixel(ox + p.x(), oy + p.y()) & 0xFFFFFF) != (pic.pixel(p) & 0xFFFFFF) && ++bad > allowed)
+                    break;
+            }
+            if (bad <= allowed)
+                return QPoint(ox + pic.width() / 2, oy + pic.height() / 2);
+        }
+    }
+    return std::nullopt;
+}
+
+// Two screenshots alike but for anti-aliasing: a pixel differs when one of its channels
+// differs by more than kChannel, and at most kShare of the pixels may differ.
+struct Comparison {
+    bool sameSize = false;
+    qint64 differing = 0;
+    qint64 total = 0;
+    QImage diff; // differing pixels red over a faded copy of the actual image
+    bool alike() const { return sameSize && differing * 1000 <= total * 5; }
+};
+
+inline Comparison compare(const QImage& expected, const QImage& actual)
+{
+    constexpr int kChannel = 48;
+    Comparison c;
+    const QImage e = expected.convertToFormat(QImage::Format_RGB32);
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    c.sameSize = e.size() == a.size();
+    const QSize size = a.size().expandedTo(e.size());
+    c.total = qint64(size.width()) * size.height();
+    c.diff = QImage(size, QImage::Format_RGB32);
+    c.diff.fill(Qt::black);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool inE = x < e.width() && y < e.height(), inA = x < a.width() && y < a.height();
+            bool differs = !(inE && inA);
+            QRgb pa = inA ? a.pixel(x, y) : qRgb(0, 0, 0);
+            if (!differs) {
+                const QRgb pe = e.pixel(x, y);
+                differs = std::abs(qRed(pe) - qRed(pa)) > kChannel || std::abs(qGreen(pe) - qGreen(pa)) > kChannel
+                          || std::abs(qBlue(pe) - qBlue(pa)) > kChannel;
+            }
+            if (differs) {
+                ++c.differing;
+                c.diff.setPixel(x, y, qRgb(255, 0, 0));
+            } else {
+                c.diff.setPixel(x, y, qRgb(128 + qGray(pa) / 2, 128 + qGray(pa) / 2, 128 + qGray(pa) / 2));
+            }
+        }
+    }
+    return c;
+}
+
+} // namespace desktop
