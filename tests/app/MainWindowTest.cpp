@@ -1,3 +1,4 @@
+#include "MainWindowDoubles.h"
 #include "FakeClipboard.h"
 #include "FakeFileOpenDialog.h"
 #include "FakeFontDialog.h"
@@ -31,7 +32,7 @@
 
 namespace {
 // A main window over test doubles and a temporary program folder.
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, protected MainWindowDoubles {
 protected:
     void SetUp() override
     {
@@ -52,19 +53,6 @@ protected:
         return *window;
     }
 
-    QTemporaryDir dir;
-    AppState state;
-    FakeClipboard clipboard;
-    MemorySettingsStore settings;
-    RecordingUi ui;
-    RecordingSoundPlayer sound;
-    InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
-    RecordingHelp help;
-    RecordingPrinter printer;
-    FakePrinterDialog printerDialog;
-    FakeFontDialog fontDialog;
-    FakeFileOpenDialog fileOpen;
-    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
     std::unique_ptr<frmMain> window;
     bool loaded = false;
 };

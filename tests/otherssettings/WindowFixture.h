@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainWindowDoubles.h"
 #include "FakeClipboard.h"
 #include "FakeFileOpenDialog.h"
 #include "FakeFontDialog.h"
@@ -25,7 +26,7 @@
 #include <memory>
 
 // A started main window over test doubles and a temporary program folder.
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public ::testing::Test, protected MainWindowDoubles {
 protected:
     void SetUp() override
     {
@@ -60,18 +61,5 @@ protected:
         EXPECT_TRUE(seen) << "no dialog opened";
     }
 
-    QTemporaryDir dir;
-    AppState state;
-    FakeClipboard clipboard;
-    MemorySettingsStore settings;
-    RecordingUi ui;
-    RecordingSoundPlayer sound;
-    InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
-    RecordingHelp help;
-    RecordingPrinter printer;
-    FakePrinterDialog printerDialog;
-    FakeFontDialog fontDialog;
-    FakeFileOpenDialog fileOpen;
-    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
     std::unique_ptr<frmMain> window;
 };

@@ -1,4 +1,5 @@
 // The sound settings command from the menu and toolbar button 17, in a whole main window.
+#include "MainWindowDoubles.h"
 #include "FakeClipboard.h"
 #include "FakeFileOpenDialog.h"
 #include "FakeFontDialog.h"
@@ -26,7 +27,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class SoundCommand : public ::testing::Test {
+class SoundCommand : public ::testing::Test, protected MainWindowDoubles {
 protected:
     void SetUp() override
     {
@@ -58,19 +59,6 @@ protected:
     }
     void closeIt(frmSounds& d) { d.reject(); }
 
-    QTemporaryDir dir;
-    AppState state;
-    FakeClipboard clipboard;
-    MemorySettingsStore settings;
-    RecordingUi ui;
-    RecordingSoundPlayer sound;
-    InstanceGuard instance{QDir(dir.path()).filePath(u"lock"_qs)};
-    RecordingHelp help;
-    RecordingPrinter printer;
-    FakePrinterDialog printerDialog;
-    FakeFontDialog fontDialog;
-    FakeFileOpenDialog fileOpen;
-    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
     std::unique_ptr<frmMain> window;
     int opened = 0;
 };

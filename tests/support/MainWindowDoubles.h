@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FakeClipboard.h"
+#include "FakeFileOpenDialog.h"
+#include "FakeFontDialog.h"
+#include "FakePrinterDialog.h"
+#include "MemorySettingsStore.h"
+#include "RecordingHelp.h"
+#include "RecordingPrinter.h"
+#include "RecordingSoundPlayer.h"
+#include "RecordingUi.h"
+
+#include "app/Platform.h"
+#include "core/AppState.h"
+#include "platform/InstanceGuard.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+// What a main window under test is handed: its state, a temporary folder, and every port of
+// the platform as a double. Fixtures derive from it, so the doubles keep their names.
+struct MainWindowDoubles {
+    QTemporaryDir dir;
+    AppState state;
+    FakeClipboard clipboard;
+    MemorySettingsStore settings;
+    RecordingUi ui;
+    RecordingSoundPlayer sound;
+    InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
+    RecordingHelp help;
+    RecordingPrinter printer;
+    FakePrinterDialog printerDialog;
+    FakeFontDialog fontDialog;
+    FakeFileOpenDialog fileOpen;
+    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
+};
