@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 namespace {
 constexpr qint64 kMaxLine = 64 * 1024;
@@ -37,6 +38,11 @@ ViewerServer::ViewerServer(QString name, std::function<void(const QByteArray&)> 
 
 bool ViewerServer::listen()
 {
+    // Deciding and listening happen under one lock: between another viewer's bind and its
+    // listen, its socket refuses connections and would look like one left by a dead viewer.
+    QLockFile lock(name_ + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    lock.tryLock(5000); // without the lock the old race is all that is left
     if (server_->listen(name_))
         return true;
     if (server_->serverError() != QAbstractSocket::AddressInUseError)
