@@ -19,14 +19,15 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// How long a request may take to begin sounding (reading the file, reaching the server)
-// before a synchronous play gives up waiting for it.
+// How long a request may take to be heard (reading the file, reaching the server, its first
+// moment) before a synchronous play gives up waiting for it.
 constexpr milliseconds kStartAllowance{3000};
 // A synchronous play waits for at most this much of a sound, so a long (or endless) file
 // cannot hold the window; the sound itself plays on.
 constexpr microseconds kLongestWait{10'000'000};
-// Beyond its length, how long a sound may take before the device counts as stuck.
-constexpr microseconds kEndAllowance{2'000'000};
+// Beyond its length, how long a sound may take before the device counts as stuck (a server
+// may take a second or two of latency before it starts a new stream).
+constexpr microseconds kEndAllowance{3'000'000};
 constexpr int kPollMs = 10;
 // How much of a sound must have played before it counts as heard. The server drops what a
 // client has sent but not yet played when the client goes, so a process that ends the moment

@@ -81,8 +81,11 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        if (!pulseServer.isEmpty())
+        if (!pulseServer.isEmpty()) {
             env.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
+            // The sound library keeps a cookie; not in the user's home.
+            env.insert(QStringLiteral("PULSE_COOKIE"), dir.filePath(QStringLiteral("cookie")));
+        }
         QDir().mkpath(dir.filePath(QStringLiteral("run")));
         QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
         program.setProcessEnvironment(env);
