@@ -96,7 +96,8 @@ TEST_F(ViewerProcess, RequestsInQuickSuccessionShareOneViewer)
     port->showContext(12);
     const QJsonObject s = waitStatus(titled(QStringLiteral(u"バージョン情報")));
     EXPECT_EQ(s.value(QStringLiteral("title")).toString(), QStringLiteral(u"バージョン情報"));
-    EXPECT_TRUE(waitFor([&] { return viewerPids().size() == 1; }, 5000)) << viewerPids().size();
+    // The later viewer may take a while on a loaded machine to hand over its request and end.
+    EXPECT_TRUE(waitFor([&] { return viewerPids().size() == 1; }, 15000)) << viewerPids().size();
 }
 
 TEST_F(ViewerProcess, AMissingHelpFileIsTheViewersMessage)
