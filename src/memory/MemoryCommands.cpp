@@ -70,8 +70,8 @@ void MemoryCommands::DeleteAllMemories()
 
 void MemoryCommands::CopySelection()
 {
-    // Behind a picture the pane keeps its last selection, but copying text the user cannot
-    // see is no copy of the selection shown (issue 10; the spec's Part 2.1 said otherwise).
+    // Behind a picture the pane keeps its last selection, but text the user cannot see is
+    // never put onto the clipboard.
     if (viewer_.showsPicture() || !pane_.hasSelectedText())
         return;
     SkipReport r(ui_);

@@ -53,9 +53,9 @@ void PrintCommands::PrintSetup()
 void PrintCommands::ChooseFont(FontRole role, const std::function<void()>& applyDisplayFont)
 {
     const bool display = role == FontRole::Display;
-    FontSpec& spec = display ? state_.displayFont : state_.printFont;
+    FontSpec& held = display ? state_.displayFont : state_.printFont;
     FontDialogRequest req;
-    req.font = toFontFields(spec);
+    req.font = toFontFields(held);
     req.list = display ? FontList::Screen : FontList::Printer;
     req.effects = true;
     req.helpContext = display ? kHelpDisplayFont : kHelpPrintFont;
@@ -67,8 +67,8 @@ void PrintCommands::ChooseFont(FontRole role, const std::function<void()>& apply
         return;
     }
     p_.ui.setBusyPointer(true);
-    spec = toFontSpec(*chosen);
-    r.step([&] { WriteFontSpec(p_.settings, role, spec); });
+    held = toFontSpec(*chosen);
+    r.step([&] { WriteFontSpec(p_.settings, role, held); });
     if (display && applyDisplayFont)
         r.step(applyDisplayFont);
     p_.ui.setBusyPointer(false);

@@ -35,10 +35,10 @@ protected:
         if (!missing.isEmpty())
             GTEST_SKIP() << missing.toStdString();
     }
-    QString wav(const char* name, const WavSpec& spec)
+    QString wav(const char* name, const WavSpec& form)
     {
         const QString p = dir.filePath(QString::fromLatin1(name));
-        putBytes(p, wavBytes(spec));
+        putBytes(p, wavBytes(form));
         return p;
     }
     static WavSpec tone(double seconds, double freq = 440)
@@ -63,7 +63,7 @@ TEST_F(SoundServer, UsualKindsAreHeardForTheirLengthAndTheWaitEndsWithThem)
 {
     const struct {
         const char* what;
-        WavSpec spec;
+        WavSpec form;
     } kinds[] = {
         {"8-bit mono 8 kHz", {1, 1, 8000, 8, 0.6}},
         {"16-bit stereo 44.1 kHz", {1, 2, 44100, 16, 0.6}},
@@ -74,7 +74,7 @@ TEST_F(SoundServer, UsualKindsAreHeardForTheirLengthAndTheWaitEndsWithThem)
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.what);
-        const QString file = wav("kind.wav", k.spec);
+        const QString file = wav("kind.wav", k.form);
         const qint64 asked = rec.now();
         player.play(file, true);
         const qint64 returned = rec.now();

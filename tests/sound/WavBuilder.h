@@ -30,7 +30,7 @@ inline void put32(QByteArray& b, uint32_t v)
     put16(b, v >> 16);
 }
 
-// Interleaved frames of a sine in the spec's sample form (the same value on every channel).
+// Interleaved frames of a sine in the sample form of s (the same value on every channel).
 inline QByteArray toneFrames(const WavSpec& s)
 {
     QByteArray out;

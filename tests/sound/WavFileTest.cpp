@@ -16,7 +16,7 @@
 namespace {
 struct Playable {
     const char* what;
-    WavSpec spec;
+    WavSpec wav;
     QAudioFormat::SampleFormat sample;
     int bytesPerSample; // as the device gets them
 };
@@ -36,29 +36,29 @@ TEST(WavFile, UsualKindsPlay)
     };
     for (const Playable& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<WavSound> s = ParseWav(wavBytes(c.spec));
+        const std::optional<WavSound> s = ParseWav(wavBytes(c.wav));
         ASSERT_TRUE(s.has_value());
-        EXPECT_EQ(s->format.sampleRate(), int(c.spec.rate));
-        EXPECT_EQ(s->format.channelCount(), c.spec.channels);
+        EXPECT_EQ(s->format.sampleRate(), int(c.wav.rate));
+        EXPECT_EQ(s->format.channelCount(), c.wav.channels);
         EXPECT_EQ(s->format.sampleFormat(), c.sample);
-        const qsizetype frames = std::lround(c.spec.seconds * c.spec.rate);
-        EXPECT_EQ(s->frames.size(), frames * c.spec.channels * c.bytesPerSample);
-        EXPECT_NEAR(double(s->durationUs()), c.spec.seconds * 1e6, 200);
+        const qsizetype frames = std::lround(c.wav.seconds * c.wav.rate);
+        EXPECT_EQ(s->frames.size(), frames * c.wav.channels * c.bytesPerSample);
+        EXPECT_NEAR(double(s->durationUs()), c.wav.seconds * 1e6, 200);
     }
 }
 
 TEST(WavFile, TwentyFourBitSamplesAreWidenedInPlace)
 {
-    WavSpec spec{1, 1, 8000, 24, 0.0};
+    WavSpec wav{1, 1, 8000, 24, 0.0};
     const QByteArray frames("\x01\x02\x03\xFF\xFF\x7F\x00\x00\x80", 9);
-    const std::optional<WavSound> s = ParseWav(riff(fmtChunk(spec) + dataChunk(frames)));
+    const std::optional<WavSound> s = ParseWav(riff(fmtChunk(wav) + dataChunk(frames)));
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->frames, QByteArray("\x00\x01\x02\x03\x00\xFF\xFF\x7F\x00\x00\x00\x80", 12));
 }
 
 TEST(WavFile, ChunksAreFoundWhereverTheyLie)
 {
-    WavSpec spec{1, 1, 8000, 8, 0.0};
+    WavSpec wav{1, 1, 8000, 8, 0.0};
     const QByteArray frames("\x10\x20\x30", 3);
     QByteArray odd("LIST");
     put32(odd, 3);
@@ -67,10 +67,10 @@ TEST(WavFile, ChunksAreFoundWhereverTheyLie)
         const char* what;
         QByteArray bytes;
     } layouts[] = {
-        {"other chunks first, odd-sized", riff(odd + fmtChunk(spec) + odd + dataChunk(frames))},
-        {"data before fmt", riff(dataChunk(frames) + fmtChunk(spec))},
+        {"other chunks first, odd-sized", riff(odd + fmtChunk(wav) + odd + dataChunk(frames))},
+        {"data before fmt", riff(dataChunk(frames) + fmtChunk(wav))},
         {"RIFF size of a streaming writer", [&] {
-             QByteArray b = riff(fmtChunk(spec) + dataChunk(frames));
+             QByteArray b = riff(fmtChunk(wav) + dataChunk(frames));
              b.replace(4, 4, QByteArray("\xFF\xFF\xFF\xFF", 4));
              return b;
          }()},
@@ -85,8 +85,8 @@ TEST(WavFile, ChunksAreFoundWhereverTheyLie)
 
 TEST(WavFile, ADataChunkCutShortPlaysTheWholeFramesThereAre)
 {
-    WavSpec spec{1, 2, 8000, 16, 0.0};
-    QByteArray b = riff(fmtChunk(spec) + dataChunk(QByteArray(400, '\x01')));
+    WavSpec wav{1, 2, 8000, 16, 0.0};
+    QByteArray b = riff(fmtChunk(wav) + dataChunk(QByteArray(400, '\x01')));
     b.chop(203); // half a frame of the last one left
     const std::optional<WavSound> s = ParseWav(b);
     ASSERT_TRUE(s.has_value());
