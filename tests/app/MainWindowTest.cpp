@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        FileSystem::writeAtomic(dir.filePath(QStringLiteral("tabctl32.ocx")), "module");
-        state.folders = FindFolders(dir.path(), QString());
-        settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
+        prepareProgramFolder();
     }
 
     // Loads the window and runs its start-up tick.

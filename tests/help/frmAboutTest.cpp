@@ -1,4 +1,5 @@
 // The version window with real widgets, offscreen.
+#include "FontScope.h"
 #include "RecordingUi.h"
 #include "WaitFor.h"
 #include "help/ProgramIcon.h"
@@ -15,19 +16,6 @@
 #include <memory>
 
 namespace {
-class FontScope {
-public:
-    explicit FontScope(double points) : saved_(QApplication::font())
-    {
-        QFont f = saved_;
-        f.setPointSizeF(points);
-        QApplication::setFont(f);
-    }
-    ~FontScope() { QApplication::setFont(saved_); }
-
-private:
-    QFont saved_;
-};
 
 std::unique_ptr<frmAbout> openAbout(RecordingUi& ui)
 {

@@ -1,4 +1,5 @@
 // The other settings dialog with real widgets and keys, offscreen.
+#include "FontScope.h"
 #include "MemorySettingsStore.h"
 #include "RecordingUi.h"
 #include "platform/Twips.h"
@@ -18,20 +19,6 @@ const QStringList kKeys = {QStringLiteral("SecondStart"), QStringLiteral("TitleL
                            QStringLiteral("Cyaret"),      QStringLiteral("WavPro"),    QStringLiteral("PosMemory"),
                            QStringLiteral("Pastrel")};
 
-// The application font decides LayoutScale; each test sets it and puts it back.
-class FontScope {
-public:
-    explicit FontScope(double points) : saved_(QApplication::font())
-    {
-        QFont f = saved_;
-        f.setPointSizeF(points);
-        QApplication::setFont(f);
-    }
-    ~FontScope() { QApplication::setFont(saved_); }
-
-private:
-    QFont saved_;
-};
 
 class OthersDialog : public ::testing::Test {
 protected:

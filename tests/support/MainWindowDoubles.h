@@ -10,8 +10,10 @@
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
 
+#include "app/Environment.h"
 #include "app/Platform.h"
 #include "core/AppState.h"
+#include "platform/FileSystem.h"
 #include "platform/InstanceGuard.h"
 
 #include <QDir>
@@ -20,6 +22,14 @@
 // What a main window under test is handed: its state, a temporary folder, and every port of
 // the platform as a double. Fixtures derive from it, so the doubles keep their names.
 struct MainWindowDoubles {
+    // A program folder with the tab control component, and no title window.
+    void prepareProgramFolder()
+    {
+        FileSystem::writeAtomic(dir.filePath(QStringLiteral("tabctl32.ocx")), "module");
+        state.folders = FindFolders(dir.path(), QString());
+        settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
+    }
+
     QTemporaryDir dir;
     AppState state;
     FakeClipboard clipboard;
