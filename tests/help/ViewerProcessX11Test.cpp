@@ -90,9 +90,7 @@ TEST_F(ViewerProcess, OneViewerShowsEveryRequestInTurn)
 }
 
 // Two requests at once, before any viewer listens: still one viewer, on the later topic.
-// Disabled: in about one run of three two viewers stay up, both in their event loops; the
-// race between the two starts is not found yet.
-TEST_F(ViewerProcess, DISABLED_RequestsInQuickSuccessionShareOneViewer)
+TEST_F(ViewerProcess, RequestsInQuickSuccessionShareOneViewer)
 {
     port->showContext(8);
     port->showContext(12);

@@ -38,21 +38,17 @@ ViewerServer::ViewerServer(QString name, std::function<void(const QByteArray&)> 
 
 bool ViewerServer::listen()
 {
-    // Deciding and listening happen under one lock: between another viewer's bind and its
-    // listen, its socket refuses connections and would look like one left by a dead viewer.
+    // Deciding and listening happen under one lock. Asking first matters: with access options
+    // the toolkit renames its new socket into place, so listening where a viewer runs would
+    // silently take that viewer's socket instead of failing.
     QLockFile lock(name_ + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     lock.tryLock(5000); // without the lock the old race is all that is left
-    if (server_->listen(name_))
-        return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // Someone answers: that viewer takes the requests.
     QLocalSocket probe;
     probe.connectToServer(name_);
     if (probe.waitForConnected(1000))
-        return false;
-    QLocalServer::removeServer(name_);
+        return false; // that viewer takes the requests
+    QLocalServer::removeServer(name_); // left by a viewer that died
     return server_->listen(name_);
 }
 
