@@ -6,7 +6,7 @@
 #include <QHelpEngine>
 #include <QHelpIndexModel>
 #include <QHelpIndexWidget>
-#include <QHelpSearchEngine>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -105,22 +105,32 @@ TEST_F(Viewer, KeywordSearchOpensTheListWithTheKeyInTheFocusedField)
     EXPECT_EQ(w->tabs()->currentWidget(), w->contentsPage());
 }
 
+// A word of a topic's text finds that topic through the search tab, in Latin letters and in
+// Japanese, whose words have no spaces between them; Enter opens the first topic found.
 TEST_F(Viewer, FullTextSearchFindsATopicByAWordInItsText)
 {
     open();
-    QHelpSearchEngine* search = w->engine()->searchEngine();
-    bool indexed = false;
-    QObject::connect(search, &QHelpSearchEngine::indexingFinished, [&] { indexed = true; });
-    ASSERT_TRUE(waitFor([&] { return indexed; }, 30000));
-    bool done = false;
-    QObject::connect(search, &QHelpSearchEngine::searchingFinished, [&] { done = true; });
-    search->search(QStringLiteral("WAV"));
-    ASSERT_TRUE(waitFor([&] { return done; }, 30000));
-    ASSERT_GT(search->searchResultCount(), 0);
-    bool sound = false;
-    for (const auto& r : search->searchResults(0, search->searchResultCount()))
-        sound |= r.url().fileName() == QLatin1String("dlg-sound.html");
-    EXPECT_TRUE(sound);
+    const struct {
+        QString query, topic;
+    } cases[] = {
+        {QStringLiteral("WAV"), QStringLiteral("dlg-sound.html")},
+        {QStringLiteral(u"ｗａｖ"), QStringLiteral("dlg-sound.html")},
+        {QStringLiteral(u"キャレット"), QStringLiteral("view.html")},
+        {QStringLiteral(u"用紙　向き"), QStringLiteral("dlg-printsetup.html")},
+    };
+    for (const auto& c : cases) {
+        w->searchField()->setText(c.query);
+        QStringList found;
+        for (int i = 0; i < w->searchResults()->count(); ++i)
+            found << w->searchResults()->item(i)->data(Qt::UserRole).toUrl().fileName();
+        EXPECT_TRUE(found.contains(c.topic)) << c.query.toStdString() << ": " << found.join(' ').toStdString();
+    }
+    w->searchField()->setText(QStringLiteral(u"存在しない語ｘｙｚ"));
+    EXPECT_EQ(w->searchResults()->count(), 0);
+
+    w->searchField()->setText(QStringLiteral(u"用紙"));
+    QTest::keyClick(w->searchField(), Qt::Key_Return);
+    EXPECT_EQ(w->browser()->source().fileName(), w->searchResults()->item(0)->data(Qt::UserRole).toUrl().fileName());
 }
 
 // A missing or damaged help file is the viewer's to tell the user; the file stays as it was.

@@ -1,6 +1,7 @@
 #include "help/viewer/HelpWindow.h"
 
 #include "help/ProgramIcon.h"
+#include "help/viewer/TopicSearch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +14,9 @@
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
-#include <QHelpSearchEngine>
-#include <QHelpSearchQueryWidget>
-#include <QHelpSearchResultWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -74,7 +73,7 @@ QString PrepareCollection(const QString& file, QString* error)
     const QString dir = QDir(base).filePath(QStringLiteral("pastrel/help/") + QString::fromLatin1(hash.result().toHex().left(16)));
     const QString copy = QDir(dir).filePath(fi.fileName());
     if (QFileInfo::exists(copy))
-        return copy; // the same file as before: keep its search index
+        return copy; // the same file as before
     if (!QDir().mkpath(dir)) {
         *error = QStringLiteral(u"ヘルプの作業フォルダ「%1」を作れません。").arg(QDir::toNativeSeparators(dir));
         return {};
@@ -148,6 +147,30 @@ void HelpWindow::buildWidgets()
     indexLayout->addWidget(label);
     indexLayout->addWidget(keywordField_);
 
+    auto* searchLayout = new QVBoxLayout(searchPage_);
+    auto* searchLabel = new QLabel(QStringLiteral(u"検索する語を入力してください(&W):"), searchPage_);
+    searchField_ = new QLineEdit(searchPage_);
+    searchField_->setObjectName(QStringLiteral("searchField"));
+    searchLabel->setBuddy(searchField_);
+    searchResults_ = new QListWidget(searchPage_);
+    searchResults_->setObjectName(QStringLiteral("searchResults"));
+    searchResults_->setWordWrap(true);
+    searchResults_->setSpacing(3);
+    searchLayout->addWidget(searchLabel);
+    searchLayout->addWidget(searchField_);
+    searchLayout->addWidget(searchResults_, 1);
+    connect(searchField_, &QLineEdit::textChanged, this, &HelpWindow::runSearch);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] {
+        if (tabs_->currentWidget() == searchPage_)
+            searchField_->setFocus(Qt::OtherFocusReason);
+    });
+    connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+        if (searchResults_->count() > 0)
+            showTopic(searchResults_->item(0)->data(Qt::UserRole).toUrl());
+    });
+    connect(searchResults_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { showTopic(item->data(Qt::UserRole).toUrl()); });
+
     QToolBar* bar = addToolBar(QStringLiteral(u"移動"));
     bar->setObjectName(QStringLiteral("navigation"));
     bar->setMovable(false);
@@ -198,15 +221,27 @@ bool HelpWindow::open()
             showTopic(links.first().url);
     });
 
-    QHelpSearchEngine* search = engine_->searchEngine();
-    auto* searchLayout = new QVBoxLayout(searchPage_);
-    searchLayout->addWidget(search->queryWidget());
-    searchLayout->addWidget(search->resultWidget(), 1);
-    connect(search->queryWidget(), &QHelpSearchQueryWidget::search, search,
-            [search] { search->search(search->queryWidget()->searchInput()); });
-    connect(search->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this, &HelpWindow::showTopic);
-    search->scheduleIndexDocumentation();
     return true;
+}
+
+void HelpWindow::runSearch(const QString& query)
+{
+    searchResults_->clear();
+    if (!engine_)
+        return;
+    if (!search_) {
+        QList<TopicSearch::Topic> topics;
+        for (const QString& ns : engine_->registeredDocumentations()) {
+            for (const QUrl& url : engine_->files(ns, QString(), QStringLiteral("html")))
+                topics.append(TopicFromHtml(url, engine_->fileData(url)));
+        }
+        search_ = std::make_unique<TopicSearch>(std::move(topics));
+    }
+    for (const TopicSearch::Hit& hit : search_->find(query)) {
+        auto* item = new QListWidgetItem(hit.excerpt.isEmpty() ? hit.title : hit.title + QLatin1Char('\n') + hit.excerpt,
+                                         searchResults_);
+        item->setData(Qt::UserRole, hit.url);
+    }
 }
 
 void HelpWindow::showError(const QString& text)

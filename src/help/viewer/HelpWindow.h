@@ -6,11 +6,14 @@
 #include <QMainWindow>
 #include <QTextBrowser>
 #include <QUrl>
+#include <memory>
 
 class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
 class QAction;
+class QListWidget;
+class TopicSearch;
 
 // Shows the topics of a help collection: it reads them from the engine, not from files.
 class HelpBrowser : public QTextBrowser {
@@ -42,6 +45,8 @@ public:
     HelpBrowser* browser() const { return browser_; }
     QTabWidget* tabs() const { return tabs_; }
     QLineEdit* keywordField() const { return keywordField_; }
+    QLineEdit* searchField() const { return searchField_; }
+    QListWidget* searchResults() const { return searchResults_; }
     QWidget* contentsPage() const { return contentsPage_; }
     QWidget* indexPage() const { return indexPage_; }
     QWidget* searchPage() const { return searchPage_; }
@@ -55,6 +60,7 @@ private:
     void showIdentifier(const QString& id, const QString& what);
     void showError(const QString& text);
     void bringForward();
+    void runSearch(const QString& query);
 
     QString file_;
     QString error_;
@@ -65,9 +71,12 @@ private:
     QWidget* indexPage_ = nullptr;
     QWidget* searchPage_ = nullptr;
     QLineEdit* keywordField_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QListWidget* searchResults_ = nullptr;
+    std::unique_ptr<TopicSearch> search_; // read from the engine at the first search
 };
 
-// Where the viewer works on a help file: a private copy per user, so the search index it
-// builds beside the collection never has to be written into the program folder.
+// Where the viewer works on a help file: a private copy per user, since the engine opens its
+// collection for writing and an installed program folder is read-only.
 // Empty with error set when the file cannot be used.
 QString PrepareCollection(const QString& file, QString* error);
