@@ -35,4 +35,37 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in libqt6widgets6 libqt6help6 qt6-qpa-plugins fonts-ipafont-gothic; do
   grep -q "$d" <<<"$depends" || fail "package does not depend on $d: $depends"
 done
+
+# The package in a throw-away root whose package list is this machine's, so its dependencies
+# are checked against what is really installed here; then started from its menu entry's Exec
+# line, and removed without leaving a file behind.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+cp /var/lib/dpkg/status "$root/var/lib/dpkg/status"
+touch "$root/var/lib/dpkg/available"
+dpkg=(dpkg --root="$root" --log=/dev/null --force-script-chrootless)
+[[ $(id -u) -eq 0 ]] || dpkg+=(--force-not-root)
+"${dpkg[@]}" -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "package does not install"; }
+[[ $("${dpkg[@]}" -s pastrel 2>/dev/null | sed -n 's/^Status: //p') == "install ok installed" ]] || fail "package not installed"
+exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/pastrel.desktop")
+home=$work/home
+mkdir -p "$home"
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen \
+  $exec_line >"$work/run.log" 2>&1 &
+pid=$!
+# Up when it has made its per-user folders; then asked to end as a logout would.
+for _ in $(seq 300); do
+  [[ -d $home/.local/share/Pastrel/Pastrel ]] && break
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM $pid 2>/dev/null || true
+wait $pid && rc=0 || rc=$?
+[[ $rc -eq 0 ]] || { cat "$work/run.log" >&2; fail "installed program did not start and end cleanly (exit $rc)"; }
+[[ -f $home/.config/Pastrel/Pastrel.ini ]] || fail "installed program kept no settings"
+"${dpkg[@]}" --purge pastrel >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "package does not remove"; }
+left=$(cd "$root" && find . -path ./var -prune -o \( -type f -o -type l \) -print)
+[[ -z $left ]] || fail "files left after removal: $left"
 echo "install and package complete"
