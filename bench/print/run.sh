@@ -3,7 +3,10 @@
 # the tick at its start (the aim: at most 1.2). Usage: bench/print/run.sh [build folder]
 set -euo pipefail
 build=${1:-build/test}
-out=$(QT_QPA_PLATFORM=offscreen "$build/bin/print_bench" --benchmark_repetitions=5 \
+# Repetitions of the three cases interleave in random order, so a load that comes and goes
+# on the machine falls on all of them alike rather than on whichever ran last.
+out=$(QT_QPA_PLATFORM=offscreen "$build/bin/print_bench" --benchmark_repetitions=12 \
+      --benchmark_enable_random_interleaving=true \
       --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null)
 echo "$out"
 start=$(echo "$out" | awk -F, '/BM_TickAtStart_median/ {print $4}')

@@ -112,8 +112,13 @@ void PrintRun::tick()
     const int percent = PrintPercent(PrintPos, PrintCopy, length, copies_);
     if (crlf < 0)
         PrintPos = 0;
-    const QString shown = QString::number(percent) + QLatin1Char('%');
-    if (shown != host_.percentShown())
-        host_.showPercent(percent, shown);
+    // The text changes about once in a hundredth of the text: formatting it on every tick
+    // made a tick at 100% dearer than one at 0%.
+    if (percent != textPercent_) {
+        textPercent_ = percent;
+        percentText_ = QString::number(percent) + QLatin1Char('%');
+    }
+    if (percentText_ != host_.percentShown())
+        host_.showPercent(percent, percentText_);
     finishTick();
 }

@@ -54,4 +54,6 @@ private:
     bool done_ = false;
     QString failure_;
     bool failed_ = false;
+    int textPercent_ = -1; // the percent percentText_ was made for
+    QString percentText_;
 };
