@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 // A queue name as CUPS allows it: printable, no blank, '/', '#' or quote; so nothing chosen
 // can add a line or an option of its own to the file.
@@ -70,6 +72,36 @@ QString DefaultPrinterIn(const QString& lpoptions)
             return l.dest;
     }
     return {};
+}
+
+PrinterOptions OptionsIn(const QString& lpoptions, const QString& dest)
+{
+    PrinterOptions out;
+    for (const QString& raw : lpoptions.split(u'\n')) {
+        Line l;
+        if (!parse(raw, l) || l.dest != dest)
+            continue;
+        for (const QString& opt : l.rest.split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = optionKey(opt);
+            QString value = opt.contains(u'=') ? opt.section(u'=', 1) : QString();
+            if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+                value = value.mid(1, value.size() - 2);
+            auto same = std::find_if(out.begin(), out.end(), [&](const auto& o) { return o.first == key; });
+            if (same != out.end())
+                same->second = value;
+            else
+                out.append({key, value});
+        }
+    }
+    return out;
+}
+
+QString ReadUserLpoptions()
+{
+    QFile in(UserLpoptionsPath());
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readAll());
 }
 
 QString WithDefaultPrinter(const QString& lpoptions, const QString& name, const PrinterOptions& options)

@@ -20,6 +20,14 @@ QString WithDefaultPrinter(const QString& lpoptions, const QString& name, const 
 // The name on the Default line, or empty.
 QString DefaultPrinterIn(const QString& lpoptions);
 
+// The options the file keeps for `dest` (its Dest or Default line; a later line's value wins,
+// as CUPS reads them). An option written without "=" has an empty value.
+PrinterOptions OptionsIn(const QString& lpoptions, const QString& dest);
+
+// The user's file as text; empty when there is none or it cannot be read (CUPS then
+// uses the printer's own defaults too).
+QString ReadUserLpoptions();
+
 // Makes `name` the user's default printer, written atomically. Throws PlatformError when the
 // name cannot be a CUPS queue name or the file cannot be written.
 void SetUserDefaultPrinter(const QString& name, const PrinterOptions& options = {});

@@ -2,6 +2,7 @@
 
 #include "platform/CupsDefaultPrinter.h"
 #include "platform/HelpEngine.h"
+#include "platform/PageSetup.h"
 #include "platform/PlatformError.h"
 #include "platform/Ui.h"
 
@@ -82,21 +83,19 @@ bool QtPrinterDialog::showSetup(int helpContext)
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     if (printers.isEmpty())
         throw PlatformError(noPrinterText());
-    PrinterSetupWindow dlg(printers, QPrinterInfo::defaultPrinterName(), QApplication::activeWindow());
+    PrinterSetupWindow dlg(printers, QPrinterInfo::defaultPrinterName(), ReadUserLpoptions(), QApplication::activeWindow());
     if (helpContext)
         QObject::connect(&dlg, &PrinterSetupWindow::helpRequested, &dlg, [this, helpContext] { showHelp(helpContext); });
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    PrinterOptions options;
-    if (!dlg.paperKey().isEmpty())
-        options.append({QStringLiteral("media"), dlg.paperKey()});
-    options.append({QStringLiteral("orientation-requested"), dlg.landscape() ? QStringLiteral("4") : QStringLiteral("3")});
-    SetUserDefaultPrinter(dlg.printerName(), options);
+    SetUserDefaultPrinter(dlg.printerName(), dlg.pageOptions());
     return true;
 }
 
-PrinterSetupWindow::PrinterSetupWindow(const QStringList& printers, const QString& current, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+PrinterSetupWindow::PrinterSetupWindow(const QStringList& printers, const QString& current, const QString& lpoptions,
+                                       QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      lpoptions_(lpoptions)
 {
     setWindowTitle(QStringLiteral(u"プリンタの設定"));
     auto* top = new QVBoxLayout(this);
@@ -154,14 +153,37 @@ void PrinterSetupWindow::keyPressEvent(QKeyEvent* e)
 void PrinterSetupWindow::fillPapers()
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer_->currentText());
+    papers_ = info.supportedPageSizes();
+    // A raw queue names no sizes and passes on any page it is sent.
+    if (papers_.isEmpty())
+        papers_ = CommonPageSizes();
     paper_->clear();
-    for (const QPageSize& s : info.supportedPageSizes())
+    for (const QPageSize& s : papers_)
         paper_->addItem(s.name(), s.key());
-    const int i = paper_->findData(info.defaultPageSize().key());
+
+    const PageSetup kept = PageSetupFrom(OptionsIn(lpoptions_, printer_->currentText()), papers_);
+    // Without a choice of its own the printer prints on its default, and the toolkit on A4.
+    QPageSize shown = kept.size ? *kept.size : info.defaultPageSize();
+    if (!shown.isValid())
+        shown = QPageSize(QPageSize::A4);
+    int i = paper_->findData(shown.key());
+    if (i < 0) {
+        for (int k = 0; k < papers_.size() && i < 0; ++k)
+            i = papers_[k].isEquivalentTo(shown) ? k : -1;
+    }
     if (i >= 0)
         paper_->setCurrentIndex(i);
+    const bool land = kept.orientation == QPageLayout::Landscape;
+    (land ? landscape_ : portrait_)->setChecked(true);
 }
 
 QString PrinterSetupWindow::printerName() const { return printer_->currentText(); }
 QString PrinterSetupWindow::paperKey() const { return paper_->currentData().toString(); }
 bool PrinterSetupWindow::landscape() const { return landscape_->isChecked(); }
+
+PrinterOptions PrinterSetupWindow::pageOptions() const
+{
+    const int i = paper_->currentIndex();
+    const QPageSize size = i >= 0 && i < papers_.size() ? papers_[i] : QPageSize();
+    return PageSetupOptions(size, landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
+}

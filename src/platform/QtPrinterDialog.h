@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/CupsDefaultPrinter.h"
 #include "platform/PrinterDialog.h"
 
 #include <QDialog>
+#include <QPageSize>
 #include <QStringList>
 
 class HelpEngine;
@@ -14,7 +16,10 @@ class QRadioButton;
 class PrinterSetupWindow : public QDialog {
     Q_OBJECT
 public:
-    PrinterSetupWindow(const QStringList& printers, const QString& current, QWidget* parent = nullptr);
+    // `lpoptions`: the user's file as text; each printer shows the paper and orientation it
+    // keeps for that printer.
+    PrinterSetupWindow(const QStringList& printers, const QString& current, const QString& lpoptions = QString(),
+                       QWidget* parent = nullptr);
     QComboBox* printerBox() const { return printer_; }
     QComboBox* paperBox() const { return paper_; }
     QRadioButton* portraitButton() const { return portrait_; }
@@ -22,6 +27,8 @@ public:
     QString printerName() const;
     QString paperKey() const; // the paper's PPD name ("A4")
     bool landscape() const;
+    // media and orientation-requested for the printer's lpoptions line.
+    PrinterOptions pageOptions() const;
 
 signals:
     void helpRequested();
@@ -32,6 +39,8 @@ protected:
 private:
     void fillPapers();
 
+    QString lpoptions_;
+    QList<QPageSize> papers_;
     QComboBox* printer_ = nullptr;
     QComboBox* paper_ = nullptr;
     QRadioButton* portrait_ = nullptr;

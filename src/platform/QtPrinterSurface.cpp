@@ -1,6 +1,8 @@
 #include "platform/QtPrinterSurface.h"
 
 #include "platform/ColorRef.h"
+#include "platform/CupsDefaultPrinter.h"
+#include "platform/PageSetup.h"
 #include "platform/PlatformError.h"
 
 #include <QFontMetricsF>
@@ -53,6 +55,13 @@ void QtPrinterSurface::beginDoc()
     printer->setDocName(docName);
     printer->setCopyCount(1);
     printer->setFullPage(false); // (0, 0) is the top-left of the printable area
+    // The toolkit takes neither the paper nor the orientation the set-up dialog keeps among the
+    // printer's lpoptions (a raw queue has no driver to take them from), so they are set here.
+    const PageSetup setup = PageSetupFrom(OptionsIn(ReadUserLpoptions(), info.printerName()), info.supportedPageSizes());
+    if (setup.size)
+        printer->setPageSize(*setup.size);
+    if (setup.orientation)
+        printer->setPageOrientation(*setup.orientation);
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer.get()))
         throw PlatformError(QStringLiteral(u"プリンタ %1 に出力できません。").arg(info.printerName()));

@@ -1,9 +1,11 @@
 // The per-user CUPS default printer: the lpoptions text and its file.
 #include "platform/CupsDefaultPrinter.h"
+#include "platform/PageSetup.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,54 @@ TEST(DefaultPrinter, LpoptionsTextGetsOneDefaultLine)
     }
     EXPECT_EQ(DefaultPrinterIn(QStringLiteral("Dest A x=1\nDefault B y=2\n")), QStringLiteral("B"));
     EXPECT_EQ(DefaultPrinterIn(QStringLiteral("Dest A\n")), QString());
+}
+
+// What the next document is printed on, as the surface reads it from the file.
+TEST(DefaultPrinter, PaperAndOrientationAreReadBackForTheirPrinter)
+{
+    struct Case {
+        const char* lpoptions;
+        const char* dest;
+        const char* size;  // PPD name, or "" for the printer's own default
+        int orientation;   // 0 portrait, 1 landscape, -1 the printer's own
+    } cases[] = {
+        {"Default PDF media=A5 orientation-requested=4\n", "PDF", "A5", 1},
+        {"Dest PDF media=Letter orientation-requested=3\nDefault PDF2 media=A5\n", "PDF", "Letter", 0},
+        // Another printer's line is not this one's; an instance is a printer of its own.
+        {"Default PDF2 media=A5 orientation-requested=4\nDest PDF/draft media=A3\n", "PDF", "", -1},
+        {"Dest PDF/draft media=A3 landscape\n", "PDF/draft", "A3", 1},
+        // A later line for the same printer wins, as CUPS reads the file.
+        {"Dest PDF media=A4 orientation-requested=4\nDefault PDF media=Legal\n", "PDF", "Legal", 1},
+        // Self-describing names, lists, quotes, case, and the reversed orientations.
+        {"Default PDF media=iso_a5_148x210mm orientation-requested=5\n", "PDF", "A5", 1},
+        {"Default PDF media=na_letter_8.5x11in orientation-requested=6\n", "PDF", "Letter", 0},
+        {"Default PDF media=Tray1,a4 orientation-requested=\"4\"\n", "PDF", "A4", 1},
+        // orientation-requested is taken over the older switch.
+        {"Default PDF landscape orientation-requested=3\n", "PDF", "", 0},
+        // What names no size or orientation leaves the printer's own.
+        {"Default PDF media=NoSuchPaper orientation-requested=7\n", "PDF", "", -1},
+        {"Default PDF media=iso_x_0x0mm orientation-requested=\n", "PDF", "", -1},
+        {"", "PDF", "", -1},
+    };
+    for (const Case& c : cases) {
+        const PageSetup got = PageSetupFrom(OptionsIn(QString::fromUtf8(c.lpoptions), QString::fromUtf8(c.dest)));
+        EXPECT_EQ(got.size ? got.size->key() : QString(), QString::fromUtf8(c.size)) << c.lpoptions;
+        EXPECT_EQ(got.orientation ? int(*got.orientation == QPageLayout::Landscape) : -1, c.orientation) << c.lpoptions;
+    }
+    // A driver's own name for a size is that size.
+    const QPageSize driverSize(QSizeF(100, 200), QPageSize::Millimeter, QStringLiteral("Slip"));
+    const PageSetup own = PageSetupFrom({{QStringLiteral("media"), driverSize.key()}}, {driverSize});
+    ASSERT_TRUE(own.size);
+    EXPECT_TRUE(own.size->isEquivalentTo(driverSize));
+
+    // What the set-up dialog writes reads back as it was chosen.
+    const QString file = WithDefaultPrinter(
+        QString(), QStringLiteral("PDF"), PageSetupOptions(QPageSize(QPageSize::JisB5), QPageLayout::Landscape));
+    EXPECT_EQ(file, QStringLiteral("Default PDF media=B5 orientation-requested=4\n"));
+    const PageSetup back = PageSetupFrom(OptionsIn(file, QStringLiteral("PDF")));
+    ASSERT_TRUE(back.size);
+    EXPECT_EQ(back.size->id(), QPageSize::JisB5);
+    EXPECT_EQ(back.orientation, QPageLayout::Landscape);
 }
 
 class UserDefault : public ::testing::Test {

@@ -60,3 +60,32 @@ TEST(PrinterSetupWindow, ListsThePrintersWithTheDefaultChosen)
     QTest::keyClick(w.printerBox(), Qt::Key_F1);
     EXPECT_EQ(helps, 1);
 }
+
+TEST(PrinterSetupWindow, ShowsEachPrintersKeptPaperAndOrientation)
+{
+    // No server answers here, so neither printer names its sizes: the common ones are offered.
+    PrinterSetupWindow w({QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A"),
+                         QStringLiteral("Dest A media=A5 orientation-requested=4\nDefault B media=Letter\n"));
+    QStringList keys;
+    for (int i = 0; i < w.paperBox()->count(); ++i)
+        keys << w.paperBox()->itemData(i).toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("A3"), QStringLiteral("A4"), QStringLiteral("A5"), QStringLiteral("B4"),
+                                 QStringLiteral("B5"), QStringLiteral("Letter"), QStringLiteral("Legal"),
+                                 QStringLiteral("Postcard")}));
+    EXPECT_EQ(w.paperKey(), QStringLiteral("A5"));
+    EXPECT_TRUE(w.landscapeButton()->isChecked());
+    EXPECT_EQ(w.pageOptions(), (PrinterOptions{{QStringLiteral("media"), QStringLiteral("A5")},
+                                               {QStringLiteral("orientation-requested"), QStringLiteral("4")}}));
+
+    w.printerBox()->setCurrentText(QStringLiteral("B"));
+    EXPECT_EQ(w.paperKey(), QStringLiteral("Letter"));
+    EXPECT_TRUE(w.portraitButton()->isChecked());
+
+    // A printer with nothing kept shows the toolkit's A4, upright.
+    PrinterSetupWindow fresh({QStringLiteral("C")}, QStringLiteral("C"), QStringLiteral("Dest A media=A5 landscape\n"));
+    EXPECT_EQ(fresh.paperKey(), QStringLiteral("A4"));
+    EXPECT_TRUE(fresh.portraitButton()->isChecked());
+    fresh.landscapeButton()->setChecked(true);
+    EXPECT_EQ(fresh.pageOptions(), (PrinterOptions{{QStringLiteral("media"), QStringLiteral("A4")},
+                                                   {QStringLiteral("orientation-requested"), QStringLiteral("4")}}));
+}

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -69,6 +70,19 @@ QStringList completedOn(const QString& queue)
                                    .split(u'\n', Qt::SkipEmptyParts))
         ids << line.section(u' ', 0, 0);
     return ids;
+}
+
+// Width and height in points of the first page as it comes out, its rotation applied.
+QSizeF pageSizeOf(const QString& pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    if (!size.hasMatch())
+        return {};
+    QSizeF s(size.captured(1).toDouble(), size.captured(2).toDouble());
+    const int rot = QRegularExpression(QStringLiteral("Page rot:\\s+([0-9]+)")).match(info).captured(1).toInt();
+    return rot % 180 == 90 ? s.transposed() : s;
 }
 
 // Answers the next modal dialog once it is up.
@@ -160,9 +174,11 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
     // What every CUPS program is told.
     EXPECT_TRUE(run(QStringLiteral("lpstat"), {QStringLiteral("-d")}).contains(QStringLiteral("PDF2")));
 
+    // Other cases print there too, in either order.
+    const qsizetype onSecond = completedOn(QStringLiteral("PDF2")).size();
     whenDialogUp([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
     commands.Print(Item::clipboard(kText), QStringLiteral("on the second queue"));
-    EXPECT_TRUE(waitFor([&] { return completedOn(QStringLiteral("PDF2")).size() == 1; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return completedOn(QStringLiteral("PDF2")).size() == onSecond + 1; }, 30000));
 }
 
 TEST(RealPrinting, TheLargestSizeTakesAPagePerLineAndEnds)
@@ -178,4 +194,105 @@ TEST(RealPrinting, TheLargestSizeTakesAPagePerLineAndEnds)
     ASSERT_TRUE(waitFor([&] { return jobFiles().size() > before.size(); }, 30000));
     const QString info = run(QStringLiteral("pdfinfo"), {jobFiles().last()});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3")))) << info.toStdString();
+}
+
+// The paper and orientation confirmed in the set-up dialog are what the next print comes out
+// on; the dialog shows them again for their printer, and Cancel changes nothing.
+TEST(RealPrinting, PaperAndOrientationOfTheSetUpDialogReachTheNextPrint)
+{
+    ASSERT_TRUE(kHome);
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    AppState state;
+    state.folders.WindowsDir = QDir::tempPath() + u'/';
+    state.SoundSwitch = false;
+    RecordingHelp help;
+    RecordingUi ui;
+    RecordingSoundPlayer sound;
+    MemorySettingsStore store;
+    QtPrinterSurface printer;
+    QtPrinterDialog printerDialog(help, ui);
+    QtFontDialog fontDialog(help, ui);
+    PrintCommands commands(state, {printer, printerDialog, fontDialog, store, ui, sound}, nullptr);
+
+    // One print through the print dialog; the page size of the job that arrived, or none.
+    auto printOne = [&](const QString& text) -> QSizeF {
+        const QStringList before = jobFiles();
+        whenDialogUp([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        commands.Print(Item::clipboard(kText), text);
+        if (!waitFor([&] { return jobFiles().size() > before.size(); }, 30000))
+            return {};
+        QStringList fresh = jobFiles();
+        for (const QString& f : before)
+            fresh.removeAll(f);
+        return fresh.size() == 1 ? pageSizeOf(fresh.first()) : QSizeF();
+    };
+    auto expectPage = [](QSizeF got, QSizeF want, const char* what) {
+        EXPECT_NEAR(got.width(), want.width(), 1.0) << what;
+        EXPECT_NEAR(got.height(), want.height(), 1.0) << what;
+    };
+
+    // Nothing chosen yet (in this private home; an earlier case of this process may have
+    // chosen): the server's default queue, A4 upright.
+    QFile::remove(UserLpoptionsPath());
+    ASSERT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF"));
+    const QSizeF a4(595.28, 841.89);
+    expectPage(printOne(QStringLiteral("before any set-up")), a4, "no set-up");
+
+    struct Case {
+        const char* printer;
+        const char* paper;
+        bool landscape;
+        QSizeF page; // points, as it comes out
+    } cases[] = {
+        {"PDF2", "A5", true, {595.28, 419.53}},
+        {"PDF", "Letter", false, {612, 792}},
+        {"PDF", "A5", true, {595.28, 419.53}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " " + c.paper + (c.landscape ? " landscape" : " portrait"));
+        bool chosen = false;
+        whenDialogUp([&](QWidget* w) {
+            auto* dlg = qobject_cast<PrinterSetupWindow*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->printerBox()->setCurrentText(QString::fromUtf8(c.printer));
+            const int paper = dlg->paperBox()->findData(QString::fromUtf8(c.paper));
+            ASSERT_GE(paper, 0) << "no such paper offered";
+            dlg->paperBox()->setCurrentIndex(paper);
+            (c.landscape ? dlg->landscapeButton() : dlg->portraitButton())->setChecked(true);
+            chosen = true;
+            dlg->accept();
+        });
+        commands.PrintSetup();
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+        EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QString::fromUtf8(c.printer));
+        expectPage(printOne(QStringLiteral("on %1").arg(QString::fromUtf8(c.paper))), c.page, "after OK");
+    }
+
+    // Reopened, the dialog shows each printer's own choice; Cancel after changing all of it
+    // leaves the file and the next print as they were.
+    QFile lp(UserLpoptionsPath());
+    ASSERT_TRUE(lp.open(QIODevice::ReadOnly));
+    const QByteArray kept = lp.readAll();
+    lp.close();
+    whenDialogUp([&](QWidget* w) {
+        auto* dlg = qobject_cast<PrinterSetupWindow*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->printerName(), QStringLiteral("PDF"));
+        EXPECT_EQ(dlg->paperKey(), QStringLiteral("A5"));
+        EXPECT_TRUE(dlg->landscape());
+        dlg->printerBox()->setCurrentText(QStringLiteral("PDF2"));
+        EXPECT_EQ(dlg->paperKey(), QStringLiteral("A5"));
+        EXPECT_TRUE(dlg->landscape());
+        dlg->paperBox()->setCurrentIndex(dlg->paperBox()->findData(QStringLiteral("Legal")));
+        dlg->portraitButton()->setChecked(true);
+        dlg->reject();
+    });
+    commands.PrintSetup();
+    ASSERT_TRUE(lp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lp.readAll(), kept);
+    EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF"));
+    expectPage(printOne(QStringLiteral("after Cancel")), {595.28, 419.53}, "after Cancel");
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
 }
