@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 set(pastrel_dir lib/pastrel)
 
 install(TARGETS pastrel RUNTIME DESTINATION ${pastrel_dir})
-install(TARGETS pastrel_tabctl LIBRARY DESTINATION ${pastrel_dir})
+install(TARGETS pastrel_tabctl pastrel_sound_module LIBRARY DESTINATION ${pastrel_dir})
 install(DIRECTORY ${PASTREL_APP_DIR}/media DESTINATION ${pastrel_dir})
 if(TARGET pastrel-help)
   install(TARGETS pastrel-help RUNTIME DESTINATION ${pastrel_dir})

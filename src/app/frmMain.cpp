@@ -374,6 +374,8 @@ bool frmMain::load()
         syncChecks();
     });
     r.step([&] { state_.options.SecondStart = ReadSecondStart(platform_.settings); });
+    // The start sound comes right after the window shows; the player gets ready meanwhile.
+    PrepareEventSound(platform_.sound, state_, kProgStart);
 
     if (state_.options.SecondStart == 0 && platform_.instance.anotherRunning()) {
         if (state_.SoundSwitch)

@@ -12,7 +12,7 @@
 #include "platform/QtPrinterDialog.h"
 #include "platform/QtPrinterSurface.h"
 #include "platform/QtSettingsStore.h"
-#include "platform/QtSoundPlayer.h"
+#include "platform/SoundModulePlayer.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ static int run(int argc, char** argv)
     QtClipboardService clipboard;
     QtSettingsStore settings;
     QtUi ui;
-    QtSoundPlayer sound;
+    SoundModulePlayer sound(SoundModulePlayer::besideExecutable());
     InstanceGuard instance;
     ViewerHelp help(ViewerHelp::besideExecutable());
     QtPrinterSurface printer;

@@ -1,21 +1,11 @@
 #include "help/ProgramIcon.h"
 
-#include <QString>
-
-// The resources live in a static library; nothing would pull them in without this.
-static void initHelpResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(help);
-        return true;
-    }();
-    (void)done;
-}
+#include "../../resources/icon/icon_0.xpm"
+#include "../../resources/icon/icon_1.xpm"
 
 QPixmap IconFrame(int frame)
 {
-    initHelpResources();
-    return QPixmap(QStringLiteral(":/icon/icon_%1.xpm").arg(frame == 1 ? 1 : 0));
+    return QPixmap(frame == 1 ? icon_1 : icon_0);
 }
 
 QIcon ProgramIcon()

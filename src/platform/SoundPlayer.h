@@ -13,4 +13,7 @@ public:
     // for the end of the process, which would otherwise drop a sound just requested before
     // anyone hears it. A player that hands requests over at once has nothing to wait for.
     virtual void awaitHeard(int maxMs) { (void)maxMs; }
+    // A sound will be asked for soon: get ready for it without holding the caller. A player
+    // that is always ready has nothing to do.
+    virtual void prepare() {}
 };

@@ -10,9 +10,19 @@ void PlaySoundFile(SoundPlayer& player, const Folders& folders, const QString& n
     player.play(style.isFullPath(name) ? name : folders.WindowsDir + name, wait);
 }
 
+static bool EventSounds(const AppState& state, int index)
+{
+    return state.SoundSwitch && state.soundEvents.at(index).file != u"not";
+}
+
 void PlayEventSound(SoundPlayer& player, const AppState& state, int index)
 {
-    const QString& file = state.soundEvents.at(index).file;
-    if (state.SoundSwitch && file != u"not")
-        PlaySoundFile(player, state.folders, file, false);
+    if (EventSounds(state, index))
+        PlaySoundFile(player, state.folders, state.soundEvents.at(index).file, false);
+}
+
+void PrepareEventSound(SoundPlayer& player, const AppState& state, int index)
+{
+    if (EventSounds(state, index))
+        player.prepare();
 }

@@ -12,3 +12,5 @@ class SoundPlayer;
 void PlaySoundFile(SoundPlayer& player, const Folders& folders, const QString& name, bool wait);
 // The sound of event index, when the sound switch is on and its file is not "not".
 void PlayEventSound(SoundPlayer& player, const AppState& state, int index);
+// Lets the player get ready when the event will sound (its file set, sounds on).
+void PrepareEventSound(SoundPlayer& player, const AppState& state, int index);

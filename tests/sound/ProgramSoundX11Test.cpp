@@ -39,7 +39,8 @@ protected:
         const QString builtDir = QFileInfo(built).path();
         putBytes(appDir + QStringLiteral("/pastrel"), bytesOf(built));
         QFile::setPermissions(appDir + QStringLiteral("/pastrel"), QFile::ExeOwner | QFile::ReadOwner);
-        putBytes(appDir + QStringLiteral("/tabctl32.ocx"), bytesOf(builtDir + QStringLiteral("/tabctl32.ocx")));
+        for (const char* name : {"tabctl32.ocx", "pastrel-sound.so"})
+            putBytes(appDir + u'/' + QLatin1String(name), bytesOf(builtDir + u'/' + QLatin1String(name)));
         for (const char* name : {"chord.wav", "tada.wav"})
             putBytes(appDir + QStringLiteral("/media/") + QLatin1String(name),
                      bytesOf(builtDir + QStringLiteral("/media/") + QLatin1String(name)));

@@ -5,6 +5,9 @@
 #include "WaitFor.h"
 #include "WavBuilder.h"
 #include "platform/QtSoundPlayer.h"
+#include "platform/SoundModulePlayer.h"
+
+#include <QFileInfo>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -173,4 +176,43 @@ TEST_F(SoundServer, ASoundAwaitedBeforeThePlayerEndsIsHeard)
     const int heard = rec.loudMs(from, end);
     EXPECT_GE(heard, 200);
     EXPECT_LT(heard, 1500); // cut off by the end, not waited for to its end
+}
+
+// The program's player loads the sound back end module with its first sound: that first sound
+// is heard whole, whether the module was loaded ahead (prepare) or only by the play itself.
+TEST_F(SoundServer, TheFirstSoundOfTheModulePlayerIsHeard)
+{
+    const QString module = QFileInfo(QStringLiteral(PASTREL_EXE)).path() + u'/' + QString::fromUtf16(kSoundModuleFile);
+    ASSERT_TRUE(QFileInfo::exists(module));
+    const QString file = wav("first.wav", tone(0.6));
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "loaded by the play");
+        SoundModulePlayer first(module);
+        if (prepared)
+            first.prepare();
+        const qint64 asked = rec.now();
+        first.play(file, true);
+        const qint64 end = rec.recordFor(400);
+        EXPECT_NEAR(rec.loudMs(asked, end), 600, 100);
+    }
+}
+
+// Without a module that loads, every sound is silence, and nothing waits for one.
+TEST_F(SoundServer, WithoutTheModuleEverySoundIsSilence)
+{
+    const QString file = wav("none.wav", tone(0.5));
+    putBytes(dir.filePath(QStringLiteral("junk.so")), QByteArray(4096, '\x7f'));
+    for (const QString& module : {dir.filePath(QStringLiteral("missing.so")), dir.filePath(QStringLiteral("junk.so"))}) {
+        SCOPED_TRACE(module.toStdString());
+        SoundModulePlayer none(module);
+        none.prepare();
+        const qint64 from = rec.now();
+        QElapsedTimer held;
+        held.start();
+        none.play(file, true);
+        none.play(file, false);
+        none.awaitHeard(1000);
+        EXPECT_LT(held.elapsed(), 500);
+        EXPECT_EQ(rec.loudMs(from, rec.recordFor(700)), 0);
+    }
 }
