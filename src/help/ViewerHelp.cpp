@@ -1,16 +1,15 @@
 #include "help/ViewerHelp.h"
 
+#include "platform/LocalSocket.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocalSocket>
 #include <QProcess>
 
 namespace {
 // A running viewer answers at once; a socket left by a viewer that died refuses at once.
-constexpr int kConnectMs = 1000;
-constexpr int kWriteMs = 2000;
+constexpr int kSendMs = 3000;
 } // namespace
 
 ViewerHelp::ViewerHelp(QString viewerProgram, QString serverName)
@@ -25,17 +24,8 @@ QString ViewerHelp::besideExecutable()
 
 void ViewerHelp::send(const HelpRequest& r)
 {
-    {
-        QLocalSocket socket;
-        socket.connectToServer(server_);
-        if (socket.waitForConnected(kConnectMs)) {
-            socket.write(EncodeHelpRequest(r));
-            const bool written = socket.waitForBytesWritten(kWriteMs) || socket.bytesToWrite() == 0;
-            socket.disconnectFromServer();
-            if (written)
-                return;
-        }
-    }
+    if (SendToLocalServer(server_, EncodeHelpRequest(r), kSendMs))
+        return;
     // No viewer answered: start one. A fixed argument vector, no shell.
     QStringList args = HelpRequestArguments(r);
     args << QStringLiteral("--server") << server_;
