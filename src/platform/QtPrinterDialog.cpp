@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +40,27 @@ void addHelp(QDialog& dlg, QDialogButtonBox* box, const std::function<void()>& h
         QPushButton* b = box->addButton(QStringLiteral(u"ヘルプ(&H)"), QDialogButtonBox::HelpRole);
         b->setObjectName(QStringLiteral("helpButton"));
         QObject::connect(b, &QPushButton::clicked, &dlg, help);
+    }
+}
+// Each copy prints as a document of its own on the default printer with the paper of
+// プリンタの設定, so the print dialog offers only what reaches it: the printer, the copies and
+// collate. Paper, colour, two-sided, page set and reverse order would be silently dropped.
+void hideWhatDoesNotReachThePrint(QPrintDialog& dlg)
+{
+    const auto hide = [&dlg] {
+        for (const char* name : {"properties", "colorMode", "duplex", "pageSetLabel", "pageSetCombo", "reverse"}) {
+            for (QWidget* w : dlg.findChildren<QWidget*>(QLatin1String(name)))
+                w->hide();
+        }
+    };
+    hide();
+    // The dialog shows some of them again for each printer chosen: after it has done so.
+    if (auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers")))
+        QObject::connect(printers, &QComboBox::currentIndexChanged, &dlg, hide, Qt::QueuedConnection);
+    // The tab of colour and two-sided is left empty.
+    if (auto* tabs = dlg.findChild<QTabWidget*>(QStringLiteral("tabs"))) {
+        if (QWidget* options = dlg.findChild<QWidget*>(QStringLiteral("optionsTab")))
+            tabs->removeTab(tabs->indexOf(options));
     }
 }
 } // namespace
@@ -70,6 +92,7 @@ std::optional<int> QtPrinterDialog::showPrint(const PrintDialogRequest& request)
     if (!request.options.testFlag(PrintOption::NoPageNums))
         o |= QAbstractPrintDialog::PrintPageRange;
     dlg.setOptions(o);
+    hideWhatDoesNotReachThePrint(dlg);
     if (request.helpContext)
         addHelp(dlg, dlg.findChild<QDialogButtonBox*>(), [this, c = request.helpContext] { showHelp(c); });
     if (dlg.exec() != QDialog::Accepted)

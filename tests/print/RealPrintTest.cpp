@@ -128,6 +128,18 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
         ASSERT_NE(helpButton, nullptr);
         helpButton->click();
         helpShown = !help.requests.isEmpty() && help.requests.last().context == 1;
+        // Only what reaches the print is offered, whichever printer is chosen.
+        auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        const int chosen = printers->currentIndex();
+        for (int i : {(chosen + 1) % printers->count(), chosen}) {
+            printers->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            for (const char* name : {"properties", "colorMode", "duplex", "pageSetCombo", "reverse"}) {
+                for (QWidget* c : dlg->findChildren<QWidget*>(QLatin1String(name)))
+                    EXPECT_TRUE(c->isHidden()) << name;
+            }
+        }
         auto* copies = dlg->findChild<QSpinBox*>(QStringLiteral("copies"));
         ASSERT_NE(copies, nullptr);
         copies->setValue(2);
