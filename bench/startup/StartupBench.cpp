@@ -2,7 +2,8 @@
 // from starting each process until its window is mapped, and its resident memory once the
 // start has settled, over several rounds taken in turns, as medians and their ratios. The
 // program starts with its main window as the first window (TitleLogo set) and, as a second
-// case, with the title window it shows by default.
+// case, with the title window it shows by default. A second baseline, the bare window in the
+// program's Japanese UI font, shows what of the difference is the font's.
 //
 // Usage: startup_bench PROGRAM_DIR [ROUNDS]   (15 rounds unless told; run.sh beside this file
 // brings an X server with a window manager and a sound server of its own)
@@ -18,8 +19,10 @@ namespace {
 // closed by then and the start-up work is done.
 constexpr int kSettleMs = 1500;
 
-enum Case { kBare, kMain, kTitle, kCases };
-const char* const kNames[kCases] = {"bare Qt window", "main window first (TitleLogo=1)", "title window first (default)"};
+enum Case { kBare, kBareJapanese, kMain, kTitle, kCases };
+const char* const kNames[kCases] = {"bare Qt window", "  in the Japanese UI font", "main window first (TitleLogo=1)",
+                                    "title window first (default)"};
+bool isBare(Case c) { return c == kBare || c == kBareJapanese; }
 
 struct Run {
     double mainMs = -1;  // to the main (or bare) window mapped
@@ -49,11 +52,14 @@ int main(int argc, char** argv)
         return 1;
 
     auto start = [&](Case c) -> std::optional<Run> {
-        if (c != kBare)
+        if (!isBare(c))
             putText(home.settingsFile(), c == kMain ? "[Settei]\nTitleLogo=1\n" : "[Settei]\nTitleLogo=0\n");
         display.drain();
         const Clock::time_point t0 = Clock::now();
-        const pid_t pid = home.spawn(QString::fromLatin1(c == kBare ? "startup_bare" : "pastrel"));
+        const pid_t pid = isBare(c) ? home.spawn(QStringLiteral("startup_bare"), c == kBareJapanese
+                                                                                   ? std::vector<std::string>{"--japanese"}
+                                                                                   : std::vector<std::string>{})
+                                    : home.spawn(QStringLiteral("pastrel"));
         if (!pid)
             return std::nullopt;
         const auto ms = [&](const Display::Mapped& m) { return std::chrono::duration<double, std::milli>(m.at - t0).count(); };
@@ -104,11 +110,15 @@ int main(int argc, char** argv)
     const double t = quantile(titleMs, 0.5);
     std::printf("  %-34s %7.1f ms  (%.1f .. %.1f)  %6.3f\n", "  its title window", t, quantile(titleMs, 0.25),
                 quantile(titleMs, 0.75), t / bareMs);
+    std::printf("  main window first against the bare window in the Japanese UI font: %.3f\n",
+                quantile(mainMs[kMain], 0.5) / quantile(mainMs[kBareJapanese], 0.5));
     std::printf("resident memory %d ms after the window is mapped: median (quartiles), ratio\n", kSettleMs);
     for (int c = 0; c < kCases; ++c) {
         const double m = quantile(residentMb[c], 0.5);
         std::printf("  %-34s %7.1f MB  (%.1f .. %.1f)  %6.3f%s\n", kNames[c], m, quantile(residentMb[c], 0.25),
                     quantile(residentMb[c], 0.75), m / bareMb, c == kMain ? "  (target <= 1.1)" : "");
     }
+    std::printf("  main window first against the bare window in the Japanese UI font: %.3f\n",
+                quantile(residentMb[kMain], 0.5) / quantile(residentMb[kBareJapanese], 0.5));
     return 0;
 }

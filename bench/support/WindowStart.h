@@ -92,7 +92,7 @@ public:
     }
 
     // Starts a program of the program folder; 0 when it cannot start.
-    pid_t spawn(const QString& name) const
+    pid_t spawn(const QString& name, std::vector<std::string> arguments = {}) const
     {
         const std::string program = (appDir() + u'/' + name).toStdString();
         std::vector<std::string> env = env_;
@@ -100,9 +100,12 @@ public:
         for (std::string& s : env)
             envp.push_back(s.data());
         envp.push_back(nullptr);
-        char* args[] = {const_cast<char*>(program.c_str()), nullptr};
+        std::vector<char*> args{const_cast<char*>(program.c_str())};
+        for (std::string& a : arguments)
+            args.push_back(a.data());
+        args.push_back(nullptr);
         pid_t pid = 0;
-        return posix_spawn(&pid, program.c_str(), nullptr, nullptr, args, envp.data()) == 0 ? pid : 0;
+        return posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), envp.data()) == 0 ? pid : 0;
     }
 
 private:
