@@ -2,7 +2,10 @@
 // text memory file (ASCII, 1024 MB unless told), against the raw read of the same bytes into a
 // buffer of their size. Each runs once in a child process of its own; the figures are the children's
 // peak resident sizes (ru_maxrss) over the file size.
+// memoryfiles_loadpeak full: the same for all 27 memories full (as the memory file benchmark
+// has them), against the raw read of all their files into buffers held at once.
 #include "FakeClipboard.h"
+#include "MemoryFixtures.h"
 #include "core/MemoryBank.h"
 #include "memory/MemoryFiles.h"
 #include "platform/SkipReport.h"
@@ -50,6 +53,25 @@ long residentKb()
 int child(const char* mode, const QString& dir)
 {
     const QString path = QDir(dir).filePath(QStringLiteral("pttxt1.dat"));
+    if (std::strcmp(mode, "makeall") == 0) {
+        FakeClipboard clipboard;
+        NoUi ui;
+        SkipReport report(ui);
+        SaveMemoryFiles(dir, false, clipboard, fixtures::fullBank(4 * 1024 * 1024, 2000, 100000), report);
+        std::printf("0\n");
+        return report.hasPending() ? 1 : 0;
+    }
+    if (std::strcmp(mode, "rawall") == 0) {
+        QList<QByteArray> held;
+        for (const QString& name : QDir(dir).entryList(QDir::Files)) {
+            QFile f(QDir(dir).filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                return 1;
+            held.append(f.readAll());
+        }
+        std::printf("%ld\n", residentKb());
+        return 0;
+    }
     if (std::strcmp(mode, "raw") == 0) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         const qint64 size = QFileInfo(path).size();
@@ -71,7 +93,7 @@ int child(const char* mode, const QString& dir)
     SkipReport report(ui);
     MemoryBank bank;
     LoadMemoryFiles(dir, false, clipboard, bank, report);
-    if (report.hasPending() || bank.text(1).isEmpty())
+    if (report.hasPending() || bank.text(1).isEmpty() || (std::strcmp(mode, "loadall") == 0 && bank.bitmap(9).isEmpty()))
         return 1;
     std::printf("%ld\n", residentKb()); // held after the load: the text alone
     return 0;
@@ -119,8 +141,24 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
         return child(argv[2], QString::fromLocal8Bit(argv[3]));
 
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
     QTemporaryDir dir;
+    if (argc > 1 && std::strcmp(argv[1], "full") == 0) {
+        // Written by a child too: a child's peak starts from its parent's, the exec keeps it.
+        spawnChild("/proc/self/exe", "makeall", dir.path());
+        qint64 bytes = 0;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files))
+            bytes += f.size();
+        const double filesMb = double(bytes) / (1024 * 1024);
+        const Run raw = spawnChild("/proc/self/exe", "rawall", dir.path());
+        const Run load = spawnChild("/proc/self/exe", "loadall", dir.path());
+        std::printf("27 memory files            %9.1f MB\n", filesMb);
+        std::printf("raw read of all (baseline) %9.1f MB  %.2f x files\n", raw.peakKb / 1024.0, raw.peakKb / 1024.0 / filesMb);
+        std::printf("LoadMemoryFiles peak       %9.1f MB  %.2f x files\n", load.peakKb / 1024.0, load.peakKb / 1024.0 / filesMb);
+        std::printf("  held after the load      %9.1f MB  %.2f x files\n", load.afterKb / 1024.0, load.afterKb / 1024.0 / filesMb);
+        std::printf("load peak / raw read peak  %9.2f\n", double(load.peakKb) / double(raw.peakKb));
+        return 0;
+    }
+    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("pttxt1.dat"));
     {
         // ASCII lines, and the CR LF the writer puts after the text.

@@ -9,10 +9,19 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageIOHandler>
+#include <QMutex>
 #include <QStringDecoder>
+#include <QThreadPool>
 #include <QtEndian>
 
+#include <atomic>
+#include <functional>
+#include <future>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 constexpr char kCrLf[] = "\r\n";
@@ -108,6 +117,120 @@ QString readText(const QString& path, MemoryBank::Stamp* stamp = nullptr)
     return TextFromFileBytes(FileSystem::readAll(path, stamp));
 }
 
+// Files read or encoded side by side each hold their bytes at once; past this much, the next
+// file waits for the earlier ones (a file larger than this goes alone).
+constexpr qint64 kBytesInFlight = qint64(256) << 20;
+
+// One memory file as read: nothing when it is not there.
+struct FileRead {
+    bool present = false;
+    QString text;
+    Picture picture;
+    MemoryBank::Stamp stamp;
+};
+
+FileRead readMemoryFile(const QString& path, ClipFormat f)
+{
+    FileRead r;
+    if (!FileSystem::isPresent(path))
+        return r;
+    r.present = true;
+    if (f == kText)
+        r.text = readText(path, &r.stamp);
+    else
+        r.picture = readPicture(path, f, &r.stamp);
+    return r;
+}
+
+// Work items done on the toolkit's thread pool ahead of their use, in their order, as long as
+// the bytes of the items under way fit in kBytesInFlight (the first one always starts). Whoever
+// comes first runs an item: a pool thread, or the thread that takes its result, so taking never
+// depends on a free pool thread.
+template <class T>
+class Ahead {
+public:
+    struct Item {
+        std::function<T()> work;
+        qint64 bytes = 0;
+    };
+    explicit Ahead(std::vector<Item> items) : shared_(std::make_shared<Shared>())
+    {
+        for (Item& item : items)
+            shared_->jobs.push_back(std::make_shared<Job>(std::move(item.work), item.bytes));
+        QMutexLocker lock(&shared_->mutex);
+        Shared::startMore(shared_);
+    }
+    // Items not begun never run; items under way are waited for, so what they refer to may go.
+    ~Ahead()
+    {
+        {
+            QMutexLocker lock(&shared_->mutex);
+            shared_->closing = true;
+        }
+        for (const std::shared_ptr<Job>& job : shared_->jobs) {
+            if (!job->claimed.exchange(true))
+                job->work = nullptr;
+            else if (job->result.valid()) // not taken
+                job->result.wait();
+        }
+    }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    // The result of item i, or the exception its work threw; once.
+    T take(size_t i)
+    {
+        Job& job = *shared_->jobs.at(i);
+        job.run();
+        return job.result.get();
+    }
+
+private:
+    struct Job {
+        Job(std::function<T()> w, qint64 b) : work(std::move(w)), bytes(b), result(promise.get_future()) {}
+        void run()
+        {
+            if (claimed.exchange(true))
+                return;
+            try {
+                promise.set_value(work());
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+            work = nullptr;
+        }
+        std::function<T()> work;
+        const qint64 bytes;
+        std::atomic<bool> claimed{false};
+        std::promise<T> promise;
+        std::future<T> result;
+    };
+    struct Shared {
+        QMutex mutex;
+        std::vector<std::shared_ptr<Job>> jobs;
+        size_t next = 0; // the first item not handed to the pool
+        qint64 inFlight = 0;
+        bool closing = false;
+
+        // Under the mutex.
+        static void startMore(const std::shared_ptr<Shared>& self)
+        {
+            while (!self->closing && self->next < self->jobs.size()
+                   && (self->inFlight == 0 || self->inFlight + self->jobs[self->next]->bytes <= kBytesInFlight)) {
+                const std::shared_ptr<Job> job = self->jobs[self->next++];
+                self->inFlight += job->bytes;
+                QThreadPool::globalInstance()->start([self, job] {
+                    job->run();
+                    QMutexLocker lock(&self->mutex);
+                    self->inFlight -= job->bytes;
+                    startMore(self);
+                });
+            }
+        }
+    };
+    std::shared_ptr<Shared> shared_;
+};
+
 // A memory unchanged since it was loaded keeps its file as it is: bytes the code page cannot
 // take come back as they were, and an exit with many full memories writes nothing. A file that
 // another copy of the program has rewritten meanwhile gets ours, as any other file would.
@@ -196,6 +319,22 @@ void writePicture(const QString& path, const Picture& picture)
 {
     FileSystem::writeAtomic(path, PictureFileBytes(picture));
 }
+
+QByteArray memoryFileBytes(const MemoryBank& bank, ClipFormat f, int n)
+{
+    return f == kText ? TextFileBytes(bank.text(n)) : PictureFileBytes(bank.picture(f, n));
+}
+
+// About what memoryFileBytes holds while the file waits: text at worst three bytes a character,
+// bitmaps four bytes a pixel; a metafile's bytes are its own, shared.
+qint64 estimatedFileBytes(const MemoryBank& bank, ClipFormat f, int n)
+{
+    if (f == kText)
+        return qint64(bank.text(n).size()) * 3;
+    if (f == kBitmap)
+        return bank.bitmap(n).image().sizeInBytes();
+    return 0;
+}
 } // namespace
 
 QString MemoryFileName(ClipFormat format, int n)
@@ -253,9 +392,101 @@ QByteArray PictureFileBytes(const Picture& picture)
     return bytes;
 }
 
+std::optional<QImage> PlainBmpImage(const QByteArray& d)
+{
+    constexpr qsizetype kFileHeader = 14, kInfoHeader = 40;
+    if (d.size() < kFileHeader + kInfoHeader || d[0] != 'B' || d[1] != 'M')
+        return std::nullopt;
+    const quint32 offBits = u32(d, 10);
+    const quint32 dibSize = u32(d, 14);
+    const qint32 width = s32(d, 18);
+    const qint32 height = s32(d, 22);
+    const quint16 planes = u16(d, 26);
+    const quint16 bpp = u16(d, 28);
+    const quint32 compression = u32(d, 30);
+    constexpr quint32 kRgb = 0, kBitFields = 3;
+    // The info header of Windows 3 and its V4 and V5 successors; the older and the OS/2 forms
+    // go to the image reader.
+    if (dibSize != 40 && dibSize != 108 && dibSize != 124)
+        return std::nullopt;
+    if (planes != 1 || !((bpp == 24 && compression == kRgb) || (bpp == 32 && (compression == kRgb || compression == kBitFields))))
+        return std::nullopt;
+    // The image reader's own limits, so that what it refuses is refused the same way.
+    if (width <= 0 || height == 0 || height == std::numeric_limits<qint32>::min())
+        return std::nullopt;
+    const qint64 rows = height < 0 ? -qint64(height) : qint64(height);
+    if (qint64(width) * rows > qint64(16384) * 16384)
+        return std::nullopt;
+
+    // Where the masks are: in a V4 or V5 header, else after a Windows 3 header for bit fields.
+    qint64 headersEnd = kFileHeader + dibSize;
+    quint32 red = 0x00FF0000u, green = 0x0000FF00u, blue = 0x000000FFu, alpha = 0;
+    if (dibSize >= 108) {
+        if (d.size() < headersEnd)
+            return std::nullopt;
+        alpha = u32(d, 66);
+        if (compression == kBitFields) {
+            red = u32(d, 54);
+            green = u32(d, 58);
+            blue = u32(d, 62);
+        } else if (bpp == 24 || alpha != 0xFF000000u) {
+            alpha = 0; // plain rows carry alpha only in a 32-bit V4 or V5 file with the usual mask
+        }
+    } else if (compression == kBitFields) {
+        headersEnd += 12;
+        if (d.size() < headersEnd)
+            return std::nullopt;
+        red = u32(d, 54);
+        green = u32(d, 58);
+        blue = u32(d, 62);
+    }
+    if (red != 0x00FF0000u || green != 0x0000FF00u || blue != 0x000000FFu || (alpha != 0 && alpha != 0xFF000000u))
+        return std::nullopt;
+    // Rows inside the headers or masks, or not all there: the reader's business.
+    if (offBits < headersEnd || offBits > d.size())
+        return std::nullopt;
+    const qint64 stride = (qint64(width) * bpp + 31) / 32 * 4;
+    if (rows > (d.size() - qint64(offBits)) / stride)
+        return std::nullopt;
+
+    QImage image;
+    if (!QImageIOHandler::allocateImage(QSize(width, int(rows)), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, &image))
+        return std::nullopt;
+    image.setDotsPerMeterX(s32(d, 38));
+    image.setDotsPerMeterY(s32(d, 42));
+    const auto* pixels = reinterpret_cast<const uchar*>(d.constData()) + offBits;
+    for (qint64 y = 0; y < rows; ++y) {
+        // Bottom-up unless the height is negative.
+        const uchar* in = pixels + (height > 0 ? rows - 1 - y : y) * stride;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+        if (bpp == 24) {
+            // Four pixels from three words at a time.
+            qint32 x = 0;
+            for (; x + 4 <= width; x += 4, in += 12) {
+                const quint32 a = qFromLittleEndian<quint32>(in), b = qFromLittleEndian<quint32>(in + 4),
+                              c = qFromLittleEndian<quint32>(in + 8);
+                out[x] = 0xFF000000u | a;
+                out[x + 1] = 0xFF000000u | a >> 24 | b << 8;
+                out[x + 2] = 0xFF000000u | b >> 16 | c << 16;
+                out[x + 3] = 0xFF000000u | c >> 8;
+            }
+            for (; x < width; ++x, in += 3)
+                out[x] = 0xFF000000u | quint32(in[0]) | quint32(in[1]) << 8 | quint32(in[2]) << 16;
+        } else if (alpha) {
+            qFromLittleEndian<quint32>(in, width, out);
+        } else {
+            for (qint32 x = 0; x < width; ++x, in += 4)
+                out[x] = 0xFF000000u | qFromLittleEndian<quint32>(in);
+        }
+    }
+    return image;
+}
+
 Picture BitmapFromFileBytes(const QByteArray& bytes)
 {
     checkBmp(bytes);
+    if (std::optional<QImage> plain = PlainBmpImage(bytes))
+        return Picture::fromImage(*plain);
     QImage image;
     if (!image.loadFromData(bytes, "BMP") || image.isNull())
         damaged(QStringLiteral(u"画像を読み取れません"));
@@ -274,42 +505,58 @@ Picture MetafileFromFileBytes(const QByteArray& bytes)
 void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, MemoryBank& bank,
                      SkipReport& report)
 {
+    // The files are read and decoded side by side on the pool; what each gave is taken here in
+    // the order of the steps, so the clipboard, the memories and the report see exactly what
+    // reading them one after another shows.
+    struct File {
+        ClipFormat format;
+        int n;
+    };
+    std::vector<File> files;
+    if (pastrelOption)
+        for (ClipFormat f : {kText, kBitmap, kMetafile})
+            files.push_back({f, 0});
+    for (ClipFormat f : {kText, kBitmap, kMetafile})
+        for (int n = 1; n <= MemoryBank::kCount; ++n)
+            files.push_back({f, n});
+    std::vector<Ahead<FileRead>::Item> work;
+    for (const File& file : files) {
+        const QString path = pathOf(dir, file.format, file.n);
+        const std::optional<FileSystem::FileStamp> stamp = FileSystem::stampOf(path);
+        work.push_back({[path, f = file.format] { return readMemoryFile(path, f); }, stamp ? stamp->size : 0});
+    }
+    Ahead<FileRead> reads(std::move(work));
+
+    size_t next = 0;
     if (pastrelOption) {
         report.step([&] { clipboard.ClipboardClear(); });
         report.step([&] {
-            const QString path = pathOf(dir, kText, 0);
-            if (FileSystem::isPresent(path))
-                clipboard.ClipboardSetText(readText(path));
+            FileRead r = reads.take(next);
+            if (r.present)
+                clipboard.ClipboardSetText(r.text);
         });
+        ++next;
         for (ClipFormat f : {kBitmap, kMetafile}) {
             report.step([&] {
-                const QString path = pathOf(dir, f, 0);
-                if (FileSystem::isPresent(path))
-                    clipboard.ClipboardSetPicture(readPicture(path, f), f + 1);
+                FileRead r = reads.take(next);
+                if (r.present)
+                    clipboard.ClipboardSetPicture(r.picture, f + 1);
             });
+            ++next;
         }
     }
-    for (int n = 1; n <= MemoryBank::kCount; ++n) {
+    for (; next < files.size(); ++next) {
+        const File& file = files[next];
         report.step([&] {
-            const QString path = pathOf(dir, kText, n);
-            if (FileSystem::isPresent(path)) {
-                MemoryBank::Stamp stamp;
-                bank.setText(n, readText(path, &stamp));
-                bank.setLoadedFrom(kText, n, stamp);
-            }
+            FileRead r = reads.take(next);
+            if (!r.present)
+                return;
+            if (file.format == kText)
+                bank.setText(file.n, r.text);
+            else
+                bank.setPicture(file.format, file.n, r.picture);
+            bank.setLoadedFrom(file.format, file.n, r.stamp);
         });
-    }
-    for (ClipFormat f : {kBitmap, kMetafile}) {
-        for (int n = 1; n <= MemoryBank::kCount; ++n) {
-            report.step([&] {
-                const QString path = pathOf(dir, f, n);
-                if (FileSystem::isPresent(path)) {
-                    MemoryBank::Stamp stamp;
-                    bank.setPicture(f, n, readPicture(path, f, &stamp));
-                    bank.setLoadedFrom(f, n, stamp);
-                }
-            });
-        }
     }
 }
 
@@ -321,6 +568,29 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
         if (!QDir().mkpath(dir))
             throw PlatformError(QStringLiteral(u"フォルダ「%1」を作成できません。").arg(dir));
     });
+    // The bytes of the memories' files are made on the pool while earlier files are written;
+    // the files themselves are written one after another in the order of the steps, so a
+    // failure leaves the same files old and new as before. Only memories whose files are to be
+    // written are encoded, and only a few ahead.
+    struct Memory {
+        ClipFormat format;
+        int n;
+        std::optional<size_t> job; // its place in the encoding window
+    };
+    std::vector<Memory> memories;
+    std::vector<Ahead<QByteArray>::Item> work;
+    for (ClipFormat f : {kText, kBitmap, kMetafile}) {
+        for (int n = 1; n <= MemoryBank::kCount; ++n) {
+            Memory m{f, n, std::nullopt};
+            if (!bank.isEmpty(f, n) && !keepsItsFile(bank, f, n, pathOf(dir, f, n))) {
+                m.job = work.size();
+                work.push_back({[&bank, f, n] { return memoryFileBytes(bank, f, n); }, estimatedFileBytes(bank, f, n)});
+            }
+            memories.push_back(m);
+        }
+    }
+    Ahead<QByteArray> encoded(std::move(work));
+
     if (pastrelOption) {
         report.step([&] {
             const QString path = pathOf(dir, kText, 0);
@@ -341,24 +611,26 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             });
         }
     }
-    for (int n = 1; n <= MemoryBank::kCount; ++n) {
+    for (const Memory& m : memories) {
         report.step([&] {
-            const QString path = pathOf(dir, kText, n);
-            if (bank.text(n).isEmpty())
+            const QString path = pathOf(dir, m.format, m.n);
+            // Taken in any case, to make room for the next ones.
+            std::optional<QByteArray> bytes;
+            std::exception_ptr notEncoded;
+            if (m.job) {
+                try {
+                    bytes = encoded.take(*m.job);
+                } catch (...) {
+                    notEncoded = std::current_exception();
+                }
+            }
+            if (bank.isEmpty(m.format, m.n)) {
                 FileSystem::removeFile(path);
-            else if (!keepsItsFile(bank, kText, n, path))
-                FileSystem::writeAtomic(path, TextFileBytes(bank.text(n)));
+            } else if (!keepsItsFile(bank, m.format, m.n, path)) {
+                if (notEncoded)
+                    std::rethrow_exception(notEncoded);
+                FileSystem::writeAtomic(path, bytes ? *bytes : memoryFileBytes(bank, m.format, m.n));
+            }
         });
-    }
-    for (ClipFormat f : {kBitmap, kMetafile}) {
-        for (int n = 1; n <= MemoryBank::kCount; ++n) {
-            report.step([&] {
-                const QString path = pathOf(dir, f, n);
-                if (bank.isEmpty(f, n))
-                    FileSystem::removeFile(path);
-                else if (!keepsItsFile(bank, f, n, path))
-                    writePicture(path, bank.picture(f, n));
-            });
-        }
     }
 }

@@ -4,7 +4,10 @@
 #include "platform/Picture.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
+
+#include <optional>
 
 class ClipboardService;
 class MemoryBank;
@@ -13,7 +16,9 @@ class SkipReport;
 // The memories' files in dir: pttxt1.dat .. pttxt9.dat, ptbmp1.bmp .., ptwmf1.wmf .., and with
 // the clipboard option the clipboard's own pttxt0.dat, ptbmp0.bmp and ptwmf0.wmf.
 // Every step runs through the report: a failing file is skipped and the rest go on; the
-// caller shows the report afterwards.
+// caller shows the report afterwards. Files are read, decoded and encoded side by side on the
+// global thread pool, but the clipboard, the bank and the report are used only on the calling
+// thread, in the order of the steps, and files are written and deleted one after another.
 
 // The file of memory n (1..9) of a format; n 0 is the clipboard's.
 QString MemoryFileName(ClipFormat format, int n);
@@ -40,3 +45,7 @@ QString TextFromFileBytes(const QByteArray& bytes);
 QByteArray PictureFileBytes(const Picture& picture);
 Picture BitmapFromFileBytes(const QByteArray& bytes);
 Picture MetafileFromFileBytes(const QByteArray& bytes);
+// A plain BMP (24-bit, or 32-bit without or with the usual alpha mask, rows either way up) read
+// straight from its rows into the image the image reader would give; none for every other BMP,
+// which BitmapFromFileBytes leaves to the image reader.
+std::optional<QImage> PlainBmpImage(const QByteArray& bytes);
