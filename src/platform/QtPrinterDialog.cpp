@@ -42,21 +42,33 @@ void addHelp(QDialog& dlg, QDialogButtonBox* box, const std::function<void()>& h
         QObject::connect(b, &QPushButton::clicked, &dlg, help);
     }
 }
+// Keeps the controls it watches hidden: the dialog shows some of them again when it opens,
+// when its options unfold and for each printer chosen.
+class KeepHidden : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Sent as the last step of showing, so hiding here leaves nothing half shown.
+        if (e->type() == QEvent::ShowToParent)
+            static_cast<QWidget*>(o)->hide();
+        return false;
+    }
+};
+
 // Each copy prints as a document of its own on the default printer with the paper of
-// プリンタの設定, so the print dialog offers only what reaches it: the printer, the copies and
-// collate. Paper, colour, two-sided, page set and reverse order would be silently dropped.
+// プリンタの設定, and always the whole text, so the print dialog offers only what reaches it: the
+// printer, the copies and collate. Paper, colour, two-sided, page range and set and reverse
+// order would be silently dropped.
 void hideWhatDoesNotReachThePrint(QPrintDialog& dlg)
 {
-    const auto hide = [&dlg] {
-        for (const char* name : {"properties", "colorMode", "duplex", "pageSetLabel", "pageSetCombo", "reverse"}) {
-            for (QWidget* w : dlg.findChildren<QWidget*>(QLatin1String(name)))
-                w->hide();
+    auto* keep = new KeepHidden(&dlg);
+    for (const char* name : {"properties", "colorMode", "duplex", "gbPrintRange", "reverse"}) {
+        for (QWidget* w : dlg.findChildren<QWidget*>(QLatin1String(name))) {
+            w->hide();
+            w->installEventFilter(keep);
         }
-    };
-    hide();
-    // The dialog shows some of them again for each printer chosen: after it has done so.
-    if (auto* printers = dlg.findChild<QComboBox*>(QStringLiteral("printers")))
-        QObject::connect(printers, &QComboBox::currentIndexChanged, &dlg, hide, Qt::QueuedConnection);
+    }
     // The tab of colour and two-sided is left empty.
     if (auto* tabs = dlg.findChild<QTabWidget*>(QStringLiteral("tabs"))) {
         if (QWidget* options = dlg.findChild<QWidget*>(QStringLiteral("optionsTab")))

@@ -131,17 +131,27 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
         // Only what reaches the print is offered, whichever printer is chosen.
         auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
         ASSERT_NE(printers, nullptr);
+        const auto onlyWhatReachesThePrint = [dlg](const char* when) {
+            QCoreApplication::processEvents();
+            for (const char* name : {"properties", "colorMode", "duplex", "gbPrintRange", "reverse"}) {
+                for (QWidget* c : dlg->findChildren<QWidget*>(QLatin1String(name)))
+                    EXPECT_TRUE(c->isHidden()) << name << " " << when;
+            }
+        };
+        onlyWhatReachesThePrint("at opening");
+        for (QPushButton* b : dlg->findChildren<QPushButton*>()) {
+            if (b->text().contains(QLatin1String(">>")))
+                b->click(); // the options unfold
+        }
+        onlyWhatReachesThePrint("with the options unfolded");
         const int chosen = printers->currentIndex();
         for (int i : {(chosen + 1) % printers->count(), chosen}) {
             printers->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            for (const char* name : {"properties", "colorMode", "duplex", "pageSetCombo", "reverse"}) {
-                for (QWidget* c : dlg->findChildren<QWidget*>(QLatin1String(name)))
-                    EXPECT_TRUE(c->isHidden()) << name;
-            }
+            onlyWhatReachesThePrint("after another printer");
         }
         auto* copies = dlg->findChild<QSpinBox*>(QStringLiteral("copies"));
         ASSERT_NE(copies, nullptr);
+        EXPECT_TRUE(copies->isVisible());
         copies->setValue(2);
         dlg->accept();
     });
