@@ -142,6 +142,18 @@ inline bool keys(const QString& id, const QStringList& keyNames)
     return code == 0;
 }
 
+// Text typed into the window's focused field, as a user types it.
+inline bool type(const QString& id, const QString& text)
+{
+    int code = 0;
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, &code);
+    if (code != 0)
+        return false;
+    waitFor([&] { return xdotool({QStringLiteral("getactivewindow")}).trimmed() == id; }, 5000);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}, &code);
+    return code == 0;
+}
+
 // Where a picture lies in a screenshot: its opaque pixels must match exactly (toolbar glyphs are
 // drawn unscaled), a few may differ. The centre of the first match, or nothing.
 inline std::optional<QPoint> find(const QImage& shot, const QImage& picture)

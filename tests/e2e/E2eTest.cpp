@@ -109,6 +109,8 @@ protected:
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("LC_ALL"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(prefix + QStringLiteral("/bin/pastrel"), {});
@@ -227,6 +229,7 @@ protected:
     QString main;
     QMap<int, QPoint> buttons;
     QList<qint64> viewers;
+    QMap<QString, QString> extraEnv; // for the program
     XclipTool xclip;
 };
 
@@ -242,6 +245,116 @@ QImage testBitmap()
 bool samePixels(const QImage& a, const QImage& b)
 {
     return !a.isNull() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window shows once it stopped changing (a blinking caret never does: then after
+// a few seconds).
+QImage settled(const QString& id)
+{
+    QImage before, now = grabWindow(id);
+    for (int i = 0; i < 20 && now != before; ++i) {
+        before = now;
+        waitFor([] { return false; }, 150);
+        now = grabWindow(id);
+    }
+    return now;
+}
+
+// A print server of the test's own (scripts/cups.sh: the queues PDF and PDF2, every job's
+// file kept), so what arrived is exactly what the program sent. Its shell stops it when our
+// end of the pipe closes, also when this process dies.
+class PrintServer {
+public:
+    // False where no private server can run (it needs root and cupsd).
+    bool start()
+    {
+        shell_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        shell_.start(QStringLiteral("bash"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("source \"$1\" && trap stop_cups EXIT && start_cups && [[ -n ${CUPSD_PID:-} ]] || exit 1;"
+                                     " printf '%s\\n%s\\n' \"$CUPS_SERVER\" \"$PASTREL_CUPS_SPOOL\"; read -r _"),
+                      QStringLiteral("cups"), QStringLiteral(PASTREL_E2E_SCRIPTS_DIR "/cups.sh")});
+        if (!shell_.waitForStarted(10000))
+            return false;
+        QStringList out;
+        waitFor([&] {
+            while (shell_.canReadLine())
+                out << QString::fromUtf8(shell_.readLine()).trimmed();
+            return out.size() >= 2 || shell_.state() == QProcess::NotRunning;
+        }, 60000);
+        if (out.size() < 2)
+            return false;
+        socket = out[0];
+        spool = out[1];
+        return true;
+    }
+
+    ~PrintServer()
+    {
+        if (shell_.state() == QProcess::NotRunning)
+            return;
+        shell_.closeWriteChannel();
+        if (!shell_.waitForFinished(20000)) {
+            shell_.kill();
+            shell_.waitForFinished(3000);
+        }
+    }
+
+    // The job files, oldest first.
+    QStringList jobFiles() const
+    {
+        QStringList out;
+        const QDir d(spool);
+        for (const QString& f : d.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name))
+            out << d.filePath(f);
+        return out;
+    }
+
+    QString lpstat(const QStringList& args) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), socket);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("lpstat"), args);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    QString socket, spool;
+
+private:
+    QProcess shell_;
+};
+
+QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}); }
+
+// The family names of the fonts a PDF uses (a subset's tag "ABCDEF+" left off).
+QStringList pdfFontFamilies(const QString& file)
+{
+    QStringList out;
+    const QStringList lines = run(QStringLiteral("pdffonts"), {file}).split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        QString name = lines[i].section(u' ', 0, 0);
+        name = name.mid(name.indexOf(u'+') + 1);
+        if (!name.isEmpty() && !out.contains(name))
+            out << name;
+    }
+    return out;
+}
+
+// The value of a key in the settings file, as written.
+QString settingIn(const QByteArray& ini, const QString& section, const QString& key)
+{
+    bool inSection = false;
+    for (const QString& line : QString::fromUtf8(ini).split(u'\n')) {
+        const QString l = line.trimmed();
+        if (l.startsWith(u'['))
+            inSection = l == u'[' + section + u']';
+        else if (inSection && l.startsWith(key + u'='))
+            return l.mid(key.size() + 1);
+    }
+    return {};
 }
 } // namespace
 
@@ -389,6 +502,50 @@ TEST_F(Session, DialogsKeepWhatWasConfirmed)
     ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
+    // Sound settings from the menu (its two entries share the letter W: the second is the
+    // dialog): the start sound becomes tada.wav of the program's folder, OK.
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("w"), QStringLiteral("w"), QStringLiteral("Return")}));
+    const QString soundsTitle = QStringLiteral(u"^ｻｳﾝﾄﾞのﾌﾟﾛﾊﾟﾃｨ$");
+    d = dialog(soundsTitle);
+    ASSERT_TRUE(d) << "設定→サウンド opened no dialog";
+    // The first event is selected; "t" in the sound list picks the one file beginning with it.
+    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+n"), QStringLiteral("t"), QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+    const QString tada = programDir + QStringLiteral("/media/tada.wav");
+    EXPECT_TRUE(waitFor([&] { return settingIn(bytesOf(ini), QStringLiteral("Sounds"), QStringLiteral("ProgStart")) == tada; },
+                        10000)) << bytesOf(ini).toStdString();
+    EXPECT_EQ(settingIn(bytesOf(ini), QStringLiteral("Sounds"), QStringLiteral("ProgEnd")), QStringLiteral("not"));
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("w"), QStringLiteral("w"), QStringLiteral("Return")}));
+    d = dialog(soundsTitle);
+    ASSERT_TRUE(d) << "the sound settings did not open again";
+    expectLooksLike(QStringLiteral("sounds-reopened"), [&] { return grabWindow(*d); });
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
+    // Display font: 16 points in red (the tenth of the sixteen colours), OK; the text pane
+    // shows it at once.
+    const QString fontTitle = QStringLiteral(u"^フォントの指定$");
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("f")}));
+    d = dialog(fontTitle);
+    ASSERT_TRUE(d) << "設定→フォント opened no dialog";
+    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+s")}));
+    ASSERT_TRUE(type(*d, QStringLiteral("16")));
+    QStringList toRed{QStringLiteral("alt+c"), QStringLiteral("Home")};
+    for (int i = 0; i < 9; ++i)
+        toRed << QStringLiteral("Down");
+    ASSERT_TRUE(keys(*d, toRed << QStringLiteral("Return")));
+    ASSERT_TRUE(closed(*d, program.processId()));
+    EXPECT_TRUE(waitFor([&] { return settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("ChildColor")) == u"255"; },
+                        10000)) << bytesOf(ini).toStdString();
+    EXPECT_EQ(settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("ChildFontSize")), QStringLiteral("16"));
+    expectLooksLike(QStringLiteral("main-display-font"), [&] { parkPointer(); return grabWindow(main); });
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("f")}));
+    d = dialog(fontTitle);
+    ASSERT_TRUE(d) << "the display font dialog did not open again";
+    expectLooksLike(QStringLiteral("displayfont-reopened"), [&] { return grabWindow(*d); });
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
     // About from F2; its icon changes every second, so the window matches once it shows the
     // frame of the reference.
     ASSERT_TRUE(keys(main, {QStringLiteral("F2")}));
@@ -411,5 +568,163 @@ TEST_F(Session, DialogsKeepWhatWasConfirmed)
         }
         return !viewer.isEmpty() && nameOf(viewer).contains(QStringLiteral(u"目次"));
     }, 30000)) << "F1 showed no contents: " << nameOf(viewer).toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// Printing through the menus on the private print server: the print font chosen in the
+// program's font dialog, then two copies of a three-line text.
+TEST_F(Session, PrintsTwoCopiesInTheChosenPrintFont)
+{
+    PrintServer cups;
+    if (!cups.start())
+        GTEST_SKIP() << "no private CUPS server (needs root and cupsd)";
+    extraEnv.insert(QStringLiteral("CUPS_SERVER"), cups.socket);
+    writeSettings("TitleLogo=1\nSecondStart=0\n");
+    const QStringList lines{QStringLiteral(u"うゐのおくやま 一行目 first"), QStringLiteral(u"けふこえて 二行目 second"),
+                            QStringLiteral(u"あさきゆめみし 三行目 third")};
+    xclip.offer(lines.join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_FALSE(start().isEmpty());
+
+    // 形式→印刷フォントの選択: IPAMincho, 12 points, OK.
+    const QString fontTitle = QStringLiteral(u"^フォントの指定$");
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("f")}));
+    std::optional<QString> d = dialog(fontTitle);
+    ASSERT_TRUE(d) << "形式→印刷フォントの選択 opened no dialog";
+    // The name field has the focus, its text selected.
+    ASSERT_TRUE(type(*d, QStringLiteral("IPAMincho")));
+    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+s")}));
+    ASSERT_TRUE(type(*d, QStringLiteral("12")));
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+    EXPECT_TRUE(waitFor([&] { return settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("PrintFontName")) == u"IPAMincho"; },
+                        10000)) << bytesOf(ini).toStdString();
+    EXPECT_EQ(settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("PrintFontSize")), QStringLiteral("12"));
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("f")}));
+    d = dialog(fontTitle);
+    ASSERT_TRUE(d) << "the print font dialog did not open again";
+    expectLooksLike(QStringLiteral("printfont-reopened"), [&] { return grabWindow(*d); });
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
+    // Ctrl+P: the options shown, two copies, 印刷.
+    ASSERT_TRUE(keys(main, {QStringLiteral("ctrl+p")}));
+    d = dialog(QStringLiteral(u"^印刷$"));
+    ASSERT_TRUE(d) << "Ctrl+P opened no print dialog";
+    const int collapsed = geometryOf(*d).height();
+    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+o")}));
+    ASSERT_TRUE(waitFor([&] { return geometryOf(*d).height() > collapsed; }, 10000)) << "the options did not open";
+    // Back through the fields to the copies: the one field on the way that takes a digit, so
+    // the dialog's look changes only when "2" reaches it.
+    bool typed = false;
+    for (int i = 0; i < 12 && !typed; ++i) {
+        ASSERT_TRUE(keys(*d, {QStringLiteral("shift+Tab")}));
+        const QImage before = settled(*d);
+        ASSERT_TRUE(keys(*d, {QStringLiteral("2")}));
+        typed = waitFor([&] { return grabWindow(*d) != before; }, 1000);
+    }
+    ASSERT_TRUE(typed) << "no field of the print dialog took the number of copies";
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
+    // Two documents, each the three lines in order, in the chosen font alone.
+    EXPECT_TRUE(waitFor([&] { return cups.jobFiles().size() >= 2; }, 60000));
+    // No third one follows.
+    waitFor([] { return false; }, 1000);
+    const QStringList jobs = cups.jobFiles();
+    ASSERT_EQ(jobs.size(), 2);
+    for (const QString& job : jobs) {
+        SCOPED_TRACE(job.toStdString());
+        const QString text = pdfText(job);
+        qsizetype at = 0;
+        for (const QString& line : lines) {
+            const qsizetype found = text.indexOf(line, at);
+            EXPECT_GE(found, at) << line.toStdString() << " in order in " << text.toStdString();
+            at = found < 0 ? at : found + line.size();
+        }
+        EXPECT_EQ(pdfFontFamilies(job), QStringList{QStringLiteral("IPAMincho")});
+    }
+    // Both on the server's default queue.
+    EXPECT_EQ(cups.lpstat({QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), QStringLiteral("PDF")})
+                  .count(QStringLiteral("PDF-")), 2);
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// プリンタの設定 chooses the second queue: the user's own default moves there and the next
+// print lands on it. A long print shows its progress window, and a stop keeps the lines sent.
+TEST_F(Session, TheSetUpDialogMovesTheDefaultAndAStoppedPrintKeepsItsLines)
+{
+    PrintServer cups;
+    if (!cups.start())
+        GTEST_SKIP() << "no private CUPS server (needs root and cupsd)";
+    extraEnv.insert(QStringLiteral("CUPS_SERVER"), cups.socket);
+    writeSettings("TitleLogo=1\nSecondStart=0\n");
+    // A hundred short lines and a long last one: the progress stays at 0 % for ten seconds.
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i)
+        lines << QStringLiteral(u"中止の試し 第%1行").arg(i);
+    lines << QString(60000, u'x');
+    xclip.offer(lines.join(QStringLiteral("\r\n")).toUtf8());
+    ASSERT_FALSE(start().isEmpty());
+
+    const QString setupTitle = QStringLiteral(u"^プリンタの設定$");
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
+    std::optional<QString> d = dialog(setupTitle);
+    ASSERT_TRUE(d) << "形式→プリンタの設定 opened no dialog";
+    // The printers in the server's order: PDF, PDF2.
+    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+n"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+    const QString lpoptions = home + QStringLiteral("/.cups/lpoptions");
+    EXPECT_TRUE(waitFor([&] { return bytesOf(lpoptions).startsWith("Default PDF2"); }, 10000)) << bytesOf(lpoptions).toStdString();
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
+    d = dialog(setupTitle);
+    ASSERT_TRUE(d) << "the set-up dialog did not open again";
+    expectLooksLike(QStringLiteral("printsetup-reopened"), [&] { return grabWindow(*d); });
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
+    // The print dialog offers the new default; 印刷 at once.
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("p")}));
+    d = dialog(QStringLiteral(u"^印刷$"));
+    ASSERT_TRUE(d) << "形式→印刷 opened no print dialog";
+    expectLooksLike(QStringLiteral("print-second-queue"), [&] { return grabWindow(*d); });
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
+    const std::optional<QString> progress = dialog(QStringLiteral(u"^印刷中 - \\(1部目/全1部\\)$"));
+    ASSERT_TRUE(progress) << "no progress window";
+    expectLooksLike(QStringLiteral("print-progress"), [&] { return grabWindow(*progress); });
+    // Esc asks whether to stop; Yes is the default answer.
+    ASSERT_TRUE(keys(*progress, {QStringLiteral("Escape")}));
+    QString box;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& id : windowsOf(program.processId(), kMainTitle))
+            if (id != main && isManaged(id))
+                box = id;
+        return !box.isEmpty();
+    }, 30000)) << "Esc asked nothing";
+    ASSERT_TRUE(keys(box, {QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*progress, program.processId())) << "the progress window stays after a stop";
+
+    // One document, on the second queue, with the lines up to the stop in order.
+    ASSERT_TRUE(waitFor([&] { return !cups.jobFiles().isEmpty(); }, 60000)) << "nothing arrived";
+    waitFor([] { return false; }, 1000);
+    const QStringList jobs = cups.jobFiles();
+    ASSERT_EQ(jobs.size(), 1);
+    const QString text = pdfText(jobs[0]);
+    EXPECT_FALSE(text.contains(QStringLiteral("xxxxxxxx"))) << "the stop came after the last line";
+    const qsizetype last = text.lastIndexOf(QStringLiteral(u"中止の試し"));
+    qsizetype at = 0;
+    int printed = 0;
+    for (const QString& line : lines.mid(0, 100)) {
+        const qsizetype found = text.indexOf(line + u'\n', at);
+        if (found < 0)
+            break;
+        at = found + line.size();
+        ++printed;
+    }
+    EXPECT_GE(printed, 1);
+    EXPECT_GE(at, last) << "the lines are not all there in order: " << text.toStdString();
+    const QString queued = cups.lpstat({QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), QStringLiteral("PDF2")});
+    EXPECT_TRUE(queued.startsWith(QStringLiteral("PDF2-1 "))) << queued.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
 }
