@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times the start of the program and its resident memory against a bare Qt window, on a
-# private X server with openbox and a private sound server (all stopped by their pids at the end).
+# private X server with openbox and a private sound server (all stopped by their pids at the
+# end). PASTREL_BENCH_DISPLAY=:N uses that X server instead (openbox is started on it unless a
+# window manager runs there).
 # Usage: bench/startup/run.sh BUILD_DIR [ROUNDS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -15,15 +17,19 @@ stop_wm() {
   return 0
 }
 trap 'stop_wm; stop_pulse; stop_xvfb' EXIT
-start_xvfb
+if [[ -n ${PASTREL_BENCH_DISPLAY:-} ]]; then
+  export DISPLAY=$PASTREL_BENCH_DISPLAY
+else
+  start_xvfb
+fi
 start_pulse
 [[ -n ${PASTREL_TEST_SINK:-} ]] || echo "no sound server: the program starts without one" >&2
-wm_home=$(mktemp -d)
-HOME=$wm_home XDG_CONFIG_HOME=$wm_home XDG_CACHE_HOME=$wm_home XDG_DATA_HOME=$wm_home \
-  openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+if ! wm_running; then
+  wm_home=$(mktemp -d)
+  HOME=$wm_home XDG_CONFIG_HOME=$wm_home XDG_CACHE_HOME=$wm_home XDG_DATA_HOME=$wm_home \
+    openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 1 100); do wm_running && break; sleep 0.1; done
+fi
 "$build/bin/startup_bench" "$build/bin" "${2:-15}"
