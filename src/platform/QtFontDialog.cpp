@@ -86,7 +86,12 @@ QStringList FontFamilies(FontList list, const QStringList& alsoNames)
         // Printing goes through PDF, which embeds outline fonts only.
         if (list == FontList::Printer && !QFontDatabase::isScalable(f))
             continue;
-        out << f;
+        // A family that several foundries make comes as "Name [foundry]" once per foundry:
+        // the user chooses the family, and the name alone finds it.
+        const qsizetype bracket = f.indexOf(QLatin1String(" ["));
+        const QString name = bracket > 0 && f.endsWith(u']') ? f.left(bracket) : f;
+        if (findFamily(out, name) < 0)
+            out << name;
     }
     const QStringList real = out;
     for (const QString& name : alsoNames) {

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <QFontInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +203,17 @@ TEST(FontFamilies, PrinterListHoldsOnlyWhatPrintingCanEmbed)
     for (const QString& f : printer) {
         EXPECT_TRUE(screen.contains(f)) << f.toStdString();
         EXPECT_TRUE(QFontDatabase::isScalable(f)) << f.toStdString();
+    }
+    // Each family once, by its name alone, even where several foundries make it ("Nimbus Sans
+    // [urw]" and "Nimbus Sans [UKWN]"); the name alone finds the family.
+    const QStringList all = QFontDatabase::families();
+    for (const QStringList& l : {printer, screen}) {
+        EXPECT_EQ(QSet<QString>(l.begin(), l.end()).size(), l.size());
+        for (const QString& f : l) {
+            EXPECT_FALSE(f.contains(QLatin1String(" ["))) << f.toStdString();
+            if (!all.filter(f + QLatin1String(" [")).isEmpty())
+                EXPECT_EQ(QFontInfo(QFont(f)).family().section(QLatin1String(" ["), 0, 0).toStdString(), f.toStdString());
+        }
     }
     // A stored classic name stays choosable, spelt as stored; a name that stands for nothing does not.
     const QStringList with = FontFamilies(FontList::Printer, {QStringLiteral(u"ＭＳ ゴシック"), QStringLiteral("Nowhere Sans")});
