@@ -592,6 +592,10 @@ private:
                            : std::nullopt;
         if (!e) {
             *why = QStringLiteral("no answer within %1 s").arg(kGiveUpMs / 1000);
+            // A message of the program holds the keys; say which.
+            for (const QString& id : desktop::windowsOf(pid_))
+                if (id != mainId_)
+                    *why += QStringLiteral("; the program shows the window \"%1\"").arg(desktop::nameOf(id));
             return std::nullopt;
         }
         // The first Esc closes the menu and leaves the menu bar selected, the second leaves it.
