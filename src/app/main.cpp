@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPixmapCache>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -31,6 +32,9 @@ static int run(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Pastrel"));
     // The window closes only through its own close request, which ends the process.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The style keeps what it paints for menus in the toolkit's pixmap cache, a little more with
+    // every menu opened, up to 10 MB; a program that stays open all day keeps it small.
+    QPixmapCache::setCacheLimit(2048);
 
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
