@@ -32,9 +32,10 @@ static int run(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Pastrel"));
     // The window closes only through its own close request, which ends the process.
     QApplication::setQuitOnLastWindowClosed(false);
-    // The style keeps what it paints for menus in the toolkit's pixmap cache, a little more with
-    // every menu opened, up to 10 MB; a program that stays open all day keeps it small.
-    QPixmapCache::setCacheLimit(2048);
+    // The style keeps what it paints for menus in the toolkit's pixmap cache under keys that
+    // are new for every menu opened: many small pieces, up to 10 MB of pixels plus their keys.
+    // A program that stays open all day keeps it small.
+    QPixmapCache::setCacheLimit(1024);
 
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
