@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Descriptor.h"
 #include "platform/PlatformError.h"
 #include "platform/SystemError.h"
 
@@ -70,22 +71,6 @@ mode_t currentUmask()
     ::umask(mask);
     return mask;
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Reads what is there up to size bytes; 0 at the end of the file.
 qsizetype readSome(int fd, char* into, qsizetype size, const QString& path)

@@ -1,5 +1,7 @@
 #include "platform/LocalSocket.h"
 
+#include "platform/Descriptor.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -12,22 +14,6 @@
 #include <unistd.h>
 
 namespace {
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Waits until fd is ready for events, for what is left of the time.
 bool waitFor(int fd, short events, const QElapsedTimer& since, int timeoutMs)
 {
@@ -56,7 +42,7 @@ bool SendToLocalServer(const QString& path, const QByteArray& bytes, int timeout
 
     QElapsedTimer since;
     since.start();
-    const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0)
         return false;
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {

@@ -93,6 +93,24 @@ void whenDialogUp(const std::function<void(QWidget*)>& act)
         act(QApplication::activeModalWidget());
     });
 }
+// The print commands on the real printer surface and dialogs; help, messages, sounds and
+// settings recorded.
+struct RealPrintDesk {
+    RealPrintDesk()
+    {
+        state.folders.WindowsDir = QDir::tempPath() + u'/';
+        state.SoundSwitch = false;
+    }
+    AppState state;
+    RecordingHelp help;
+    RecordingUi ui;
+    RecordingSoundPlayer sound;
+    MemorySettingsStore store;
+    QtPrinterSurface printer;
+    QtPrinterDialog printerDialog{help, ui};
+    QtFontDialog fontDialog{help, ui};
+    PrintCommands commands{state, {printer, printerDialog, fontDialog, store, ui, sound}, nullptr};
+};
 } // namespace
 
 TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
@@ -103,18 +121,8 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
     RegisterFontSubstitutions();
     ASSERT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF"));
 
-    AppState state;
-    state.folders.WindowsDir = QDir::tempPath() + u'/';
-    state.SoundSwitch = false;
-    state.printFont = {QStringLiteral("IPAMincho"), 12, false, false, false, false, 0};
-    RecordingHelp help;
-    RecordingUi ui;
-    RecordingSoundPlayer sound;
-    MemorySettingsStore store;
-    QtPrinterSurface printer;
-    QtPrinterDialog printerDialog(help, ui);
-    QtFontDialog fontDialog(help, ui);
-    PrintCommands commands(state, {printer, printerDialog, fontDialog, store, ui, sound}, nullptr);
+    RealPrintDesk desk;
+    desk.state.printFont = {QStringLiteral("IPAMincho"), 12, false, false, false, false, 0};
 
     const QStringList before = jobFiles();
     const QStringList lines{QStringLiteral(u"いろはにほへと Line one"), QStringLiteral(u"ちりぬるを Line two"),
@@ -127,7 +135,7 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
         auto* helpButton = dlg->findChild<QPushButton*>(QStringLiteral("helpButton"));
         ASSERT_NE(helpButton, nullptr);
         helpButton->click();
-        helpShown = !help.requests.isEmpty() && help.requests.last().context == 1;
+        helpShown = !desk.help.requests.isEmpty() && desk.help.requests.last().context == 1;
         // Only what reaches the print is offered, whichever printer is chosen.
         auto* printers = dlg->findChild<QComboBox*>(QStringLiteral("printers"));
         ASSERT_NE(printers, nullptr);
@@ -155,9 +163,9 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
         copies->setValue(2);
         dlg->accept();
     });
-    commands.Print(Item::clipboard(kText), lines.join(QStringLiteral("\r\n")));
+    desk.commands.Print(Item::clipboard(kText), lines.join(QStringLiteral("\r\n")));
     EXPECT_TRUE(helpShown);
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.texts().join(u'\n').toStdString();
 
     // Two documents, each the three lines in order, in the chosen font.
     ASSERT_TRUE(waitFor([&] { return jobFiles().size() >= before.size() + 2; }, 30000));
@@ -187,8 +195,8 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
         dlg->landscapeButton()->setChecked(true);
         dlg->accept();
     });
-    commands.PrintSetup();
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    desk.commands.PrintSetup();
+    EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.texts().join(u'\n').toStdString();
     QFile lp(UserLpoptionsPath());
     ASSERT_TRUE(lp.open(QIODevice::ReadOnly));
     EXPECT_EQ(DefaultPrinterIn(QString::fromUtf8(lp.readAll())), QStringLiteral("PDF2"));
@@ -199,7 +207,7 @@ TEST(RealPrinting, TwoCopiesInTheFontThenTheSetUpDialogMovesTheDefault)
     // Other cases print there too, in either order.
     const qsizetype onSecond = completedOn(QStringLiteral("PDF2")).size();
     whenDialogUp([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-    commands.Print(Item::clipboard(kText), QStringLiteral("on the second queue"));
+    desk.commands.Print(Item::clipboard(kText), QStringLiteral("on the second queue"));
     EXPECT_TRUE(waitFor([&] { return completedOn(QStringLiteral("PDF2")).size() == onSecond + 1; }, 30000));
 }
 
@@ -225,23 +233,13 @@ TEST(RealPrinting, PaperAndOrientationOfTheSetUpDialogReachTheNextPrint)
     ASSERT_TRUE(kHome);
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
         GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
-    AppState state;
-    state.folders.WindowsDir = QDir::tempPath() + u'/';
-    state.SoundSwitch = false;
-    RecordingHelp help;
-    RecordingUi ui;
-    RecordingSoundPlayer sound;
-    MemorySettingsStore store;
-    QtPrinterSurface printer;
-    QtPrinterDialog printerDialog(help, ui);
-    QtFontDialog fontDialog(help, ui);
-    PrintCommands commands(state, {printer, printerDialog, fontDialog, store, ui, sound}, nullptr);
+    RealPrintDesk desk;
 
     // One print through the print dialog; the page size of the job that arrived, or none.
     auto printOne = [&](const QString& text) -> QSizeF {
         const QStringList before = jobFiles();
         whenDialogUp([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-        commands.Print(Item::clipboard(kText), text);
+        desk.commands.Print(Item::clipboard(kText), text);
         if (!waitFor([&] { return jobFiles().size() > before.size(); }, 30000))
             return {};
         QStringList fresh = jobFiles();
@@ -285,9 +283,9 @@ TEST(RealPrinting, PaperAndOrientationOfTheSetUpDialogReachTheNextPrint)
             chosen = true;
             dlg->accept();
         });
-        commands.PrintSetup();
+        desk.commands.PrintSetup();
         ASSERT_TRUE(chosen);
-        EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.texts().join(u'\n').toStdString();
         EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QString::fromUtf8(c.printer));
         expectPage(printOne(QStringLiteral("on %1").arg(QString::fromUtf8(c.paper))), c.page, "after OK");
     }
@@ -311,10 +309,10 @@ TEST(RealPrinting, PaperAndOrientationOfTheSetUpDialogReachTheNextPrint)
         dlg->portraitButton()->setChecked(true);
         dlg->reject();
     });
-    commands.PrintSetup();
+    desk.commands.PrintSetup();
     ASSERT_TRUE(lp.open(QIODevice::ReadOnly));
     EXPECT_EQ(lp.readAll(), kept);
     EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF"));
     expectPage(printOne(QStringLiteral("after Cancel")), {595.28, 419.53}, "after Cancel");
-    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.texts().join(u'\n').toStdString();
 }
