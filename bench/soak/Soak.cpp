@@ -1,6 +1,7 @@
 #include "Soak.h"
 
 #include "Desktop.h"
+#include "ProgramProcess.h"
 #include "WmfBuilder.h"
 
 #include <xcb/xcb.h>
@@ -399,13 +400,7 @@ public:
             program_.kill();
             program_.waitForFinished(5000);
         }
-        if (wm_.state() != QProcess::NotRunning) {
-            wm_.terminate();
-            if (!wm_.waitForFinished(5000)) {
-                wm_.kill();
-                wm_.waitForFinished(2000);
-            }
-        }
+        StopProcess(wm_, 5000, 2000);
     }
 
 private:
@@ -494,15 +489,7 @@ private:
         // Something of the other program on the clipboard from the start.
         offerNew(0);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home_);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_ + QStringLiteral("/run"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.remove(QStringLiteral("LC_ALL"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = PrivateHomeEnvironment(home_);
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::ForwardedChannels);
         program_.start(appDir_ + QStringLiteral("/pastrel"), {});

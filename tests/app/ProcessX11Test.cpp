@@ -1,6 +1,7 @@
 // The real program in a temporary program folder: every termination signal reaches the close
 // path, and a second copy is refused without touching what the first keeps.
 #include "../x11/XclipTool.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -46,13 +47,7 @@ protected:
 
     void launch(QProcess& p)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QDir().mkpath(dir.filePath(QStringLiteral("run")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+        const QProcessEnvironment env = PrivateFoldersEnvironment(dir.path());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(appDir + QStringLiteral("/pastrel"), {});

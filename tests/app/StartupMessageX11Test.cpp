@@ -1,5 +1,6 @@
 // The real program under a real window manager: a message during start-up opens above the
 // always-on-top title window and answers to a click on its OK button.
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
@@ -102,26 +103,13 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* p : {&program, &wm}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(5000)) {
-                    p->kill();
-                    p->waitForFinished(2000);
-                }
-            }
-        }
+        for (QProcess* p : {&program, &wm})
+            StopProcess(*p, 5000, 2000);
     }
 
     void launch()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        QDir().mkpath(dir.filePath(QStringLiteral("run")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+        const QProcessEnvironment env = PrivateFoldersEnvironment(dir.path());
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(appDir + QStringLiteral("/pastrel"), {});

@@ -3,6 +3,7 @@
 // windows show is compared against reviewed screenshots in reference/.
 #include "../x11/XclipTool.h"
 #include "Desktop.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WmfBuilder.h"
 
@@ -68,25 +69,12 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* p : {&second, &program}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(10000)) {
-                    p->kill();
-                    p->waitForFinished(3000);
-                }
-            }
-        }
+        for (QProcess* p : {&second, &program})
+            StopProcess(*p, 10000, 3000);
         // The help viewer runs on its own; it is ours all the same.
         for (qint64 pid : viewers)
             ::kill(pid_t(pid), SIGTERM);
-        if (wm.state() != QProcess::NotRunning) {
-            wm.terminate();
-            if (!wm.waitForFinished(5000)) {
-                wm.kill();
-                wm.waitForFinished(2000);
-            }
-        }
+        StopProcess(wm, 5000, 2000);
         if (QGuiApplication::platformName() == u"xcb")
             QGuiApplication::clipboard()->clear();
     }
@@ -100,15 +88,7 @@ protected:
 
     void launch(QProcess& p)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.remove(QStringLiteral("LC_ALL"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = PrivateHomeEnvironment(home);
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
         p.setProcessEnvironment(env);
