@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QStandardPaths>
+#include <chrono>
 
 namespace {
 bool knownCommand(int c)
@@ -20,12 +22,20 @@ bool knownCommand(int c)
 
 QString ContextIdentifier(int context) { return QStringLiteral("context-%1").arg(context); }
 
+qint64 HelpRequestClock()
+{
+    // steady_clock is CLOCK_MONOTONIC here: one clock for every process on the machine.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 QStringList HelpRequestArguments(const HelpRequest& r)
 {
     return {QStringLiteral("--file"),    r.file,
             QStringLiteral("--command"), QString::number(static_cast<int>(r.command)),
             QStringLiteral("--key"),     r.key,
-            QStringLiteral("--context"), QString::number(r.context)};
+            QStringLiteral("--context"), QString::number(r.context),
+            QStringLiteral("--made"),    QString::number(r.madeAt)};
 }
 
 std::optional<HelpRequest> ParseHelpRequestArguments(const QStringList& args)
@@ -51,6 +61,10 @@ std::optional<HelpRequest> ParseHelpRequestArguments(const QStringList& args)
             r.context = value.toInt(&ok);
             if (!ok)
                 return std::nullopt;
+        } else if (name == QLatin1String("--made")) {
+            r.madeAt = value.toLongLong(&ok);
+            if (!ok)
+                return std::nullopt;
         }
     }
     if (!haveFile || !haveCommand)
@@ -63,7 +77,9 @@ QByteArray EncodeHelpRequest(const HelpRequest& r)
     QJsonObject o{{QStringLiteral("file"), r.file},
                   {QStringLiteral("command"), static_cast<int>(r.command)},
                   {QStringLiteral("key"), r.key},
-                  {QStringLiteral("context"), r.context}};
+                  {QStringLiteral("context"), r.context},
+                  // A string: a JSON number loses the low digits of a nanosecond count.
+                  {QStringLiteral("made"), QString::number(r.madeAt)}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -84,6 +100,12 @@ std::optional<HelpRequest> DecodeHelpRequest(const QByteArray& line)
     r.command = static_cast<HelpCommand>(c);
     r.key = o.value(QStringLiteral("key")).toString();
     r.context = o.value(QStringLiteral("context")).toInt();
+    if (const QJsonValue made = o.value(QStringLiteral("made")); !made.isUndefined()) {
+        bool ok = false;
+        r.madeAt = made.toString().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
     return r;
 }
 

@@ -15,6 +15,10 @@ struct HelpRequest {
     HelpCommand command = HelpCommand::Contents;
     QString key;     // PartialKey
     int context = 0; // Context
+    // When the user asked, on the system-wide monotonic clock (ns): two requests made in quick
+    // succession may start two viewers that reach each other in either order, and the later
+    // request must be the one left on screen. 0: not stamped.
+    qint64 madeAt = 0;
 
     bool operator==(const HelpRequest&) const = default;
 };
@@ -27,6 +31,9 @@ inline const QString kHelpOnHelpIdentifier = QStringLiteral("helponhelp");
 QStringList HelpRequestArguments(const HelpRequest& r);
 // Nothing for a command line that is not a whole request.
 std::optional<HelpRequest> ParseHelpRequestArguments(const QStringList& args);
+
+// Now on the clock requests are stamped with.
+qint64 HelpRequestClock();
 
 // One line of JSON, ending in '\n'.
 QByteArray EncodeHelpRequest(const HelpRequest& r);

@@ -22,8 +22,9 @@ QString ViewerHelp::besideExecutable()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pastrel-help"));
 }
 
-void ViewerHelp::send(const HelpRequest& r)
+void ViewerHelp::send(HelpRequest r)
 {
+    r.madeAt = HelpRequestClock();
     if (SendToLocalServer(server_, EncodeHelpRequest(r), kSendMs))
         return;
     // No viewer answered: start one. A fixed argument vector, no shell.

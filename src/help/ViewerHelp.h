@@ -22,7 +22,7 @@ public:
     static QString besideExecutable();
 
 private:
-    void send(const HelpRequest& r);
+    void send(HelpRequest r);
 
     QString program_;
     QString server_;

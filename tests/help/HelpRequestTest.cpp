@@ -10,6 +10,7 @@ const HelpRequest kRequests[] = {
     {QStringLiteral("/p/PT32.HLP"), HelpCommand::PartialKey, QStringLiteral(u"ツール \"バー\"\n--file x"), 0},
     {QStringLiteral("/p/PT32.HLP"), HelpCommand::HelpOnHelp, {}, 0},
     {QStringLiteral("/p/PT32.HLP"), HelpCommand::Context, {}, 12},
+    {QStringLiteral("/p/PT32.HLP"), HelpCommand::Context, {}, 8, 9'007'199'254'740'993}, // past a double's digits
     {QString(), HelpCommand::Contents, {}, 0}, // no help file set: the viewer says so
 };
 } // namespace
@@ -36,13 +37,16 @@ TEST(HelpRequest, RefusesWhatIsNotARequest)
         {QStringLiteral("--file"), QStringLiteral("/p"), QStringLiteral("--command"), QStringLiteral("x")},
         {QStringLiteral("--file"), QStringLiteral("/p"), QStringLiteral("--command"), QStringLiteral("1"),
          QStringLiteral("--context"), QStringLiteral("eight")},
+        {QStringLiteral("--file"), QStringLiteral("/p"), QStringLiteral("--command"), QStringLiteral("3"),
+         QStringLiteral("--made"), QStringLiteral("soon")},
     };
     for (const QStringList& a : badArgs)
         EXPECT_FALSE(ParseHelpRequestArguments(a).has_value()) << a.join(u' ').toStdString();
 
     const QByteArray badLines[] = {"", "not json\n", "[1,2]\n", "{\"file\":\"/p\"}\n",
                                    "{\"file\":\"/p\",\"command\":261.5e9}\n", "{\"file\":3,\"command\":3}\n",
-                                   "{\"file\":\"/p\",\"command\":9}\n"};
+                                   "{\"file\":\"/p\",\"command\":9}\n",
+                                   "{\"file\":\"/p\",\"command\":3,\"made\":12}\n"};
     for (const QByteArray& l : badLines)
         EXPECT_FALSE(DecodeHelpRequest(l).has_value()) << l.toStdString();
 }

@@ -37,7 +37,15 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<HelpWindow> window;
-    const auto handle = [&](const HelpRequest& r) {
+    qint64 newest = 0;
+    const auto handle = [&](HelpRequest r) {
+        // A request that reaches us after a later one was shown is out of date: two viewers
+        // started together hand theirs over in either order.
+        if (r.madeAt == 0)
+            r.madeAt = HelpRequestClock();
+        if (r.madeAt < newest)
+            return;
+        newest = r.madeAt;
         // Another help file than the open one gets a window of its own.
         if (!window || window->file() != r.file)
             window = std::make_unique<HelpWindow>(r.file);
