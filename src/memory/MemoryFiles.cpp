@@ -143,8 +143,8 @@ FileRead readMemoryFile(const QString& path, ClipFormat f)
 }
 
 // Work items done on the toolkit's thread pool ahead of their use, in their order, as long as
-// the bytes of the items under way fit in kBytesInFlight (the first one always starts). Whoever
-// comes first runs an item: a pool thread, or the thread that takes its result, so taking never
+// the bytes of the items under way fit in kBytesInFlight (the first one always starts); items of
+// no bytes are left to their taker. Whoever comes first runs an item: a pool thread, or the thread that takes its result, so taking never
 // depends on a free pool thread.
 template <class T>
 class Ahead {
@@ -218,6 +218,10 @@ private:
             while (!self->closing && self->next < self->jobs.size()
                    && (self->inFlight == 0 || self->inFlight + self->jobs[self->next]->bytes <= kBytesInFlight)) {
                 const std::shared_ptr<Job> job = self->jobs[self->next++];
+                // Nothing to read or make (a memory without its file): not worth a thread, which
+                // would stay with the program after a start that had nothing to load.
+                if (job->bytes == 0)
+                    continue;
                 self->inFlight += job->bytes;
                 QThreadPool::globalInstance()->start([self, job] {
                     job->run();

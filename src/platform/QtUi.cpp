@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpacerItem>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -100,12 +102,67 @@ MsgResult QtUi::message(const QString& text, MsgIcon icon, MsgButtons buttons)
     }
 }
 
+// Holds the busy pointer back until one of the program's windows is on screen: before that
+// it cannot be seen over any of them, and loading it (the theme's animated pointer is a file
+// of some megabytes) would only hold up the first window.
+class QtUi::PointerGate : public QObject {
+public:
+    explicit PointerGate(QtUi& ui) : ui_(ui) {}
+    static bool anyWindowOnScreen()
+    {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.cbegin(), windows.cend(), [](const QWindow* w) { return w->isExposed(); });
+    }
+    void waitForAWindow()
+    {
+        if (!waiting_) {
+            waiting_ = true;
+            qApp->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && o->isWindowType() && static_cast<QWindow*>(o)->isExposed()) {
+            qApp->removeEventFilter(this);
+            waiting_ = false;
+            // After the window's first paint, which this event brings.
+            QTimer::singleShot(0, this, [this] { ui_.applyPointer(); });
+        }
+        return false;
+    }
+
+private:
+    QtUi& ui_;
+    bool waiting_ = false;
+};
+
+QtUi::QtUi() : gate_(std::make_unique<PointerGate>(*this)) {}
+
+QtUi::~QtUi()
+{
+    if (overridden_)
+        QApplication::restoreOverrideCursor();
+}
+
 void QtUi::setBusyPointer(bool busy)
 {
     if (busy == busy_)
         return;
     busy_ = busy;
-    if (busy)
+    if (busy && !overridden_ && !PointerGate::anyWindowOnScreen())
+        gate_->waitForAWindow();
+    else
+        applyPointer();
+}
+
+void QtUi::applyPointer()
+{
+    if (busy_ == overridden_)
+        return;
+    overridden_ = busy_;
+    if (busy_)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();

@@ -2,17 +2,27 @@
 
 #include "platform/Ui.h"
 
+#include <memory>
+
 class QWidget;
 
 // Message boxes through QMessageBox, the pointer through the application's override cursor.
 class QtUi : public Ui {
 public:
+    QtUi();
+    ~QtUi() override;
+    QtUi(const QtUi&) = delete;
+    QtUi& operator=(const QtUi&) = delete;
+
     MsgResult message(const QString& text, MsgIcon icon, MsgButtons buttons) override;
     void setBusyPointer(bool busy) override;
 
     // The window a message box belongs to: a running modal dialog, else a window that stays
     // on top of the others (the title window at start-up), else the active window.
     static QWidget* messageOwner();
+    // Whether the busy pointer is in force over the program's windows (it waits for the first
+    // of them to be on screen).
+    bool busyPointerShown() const { return overridden_; }
     // Whether a message box must stay on top itself: one of our shown windows does, and a box
     // below it could not be seen or answered.
     static bool messageStaysOnTop();
@@ -21,5 +31,10 @@ public:
     static int titleBarWidth(const QString& title);
 
 private:
-    bool busy_ = false;
+    class PointerGate;
+    void applyPointer();
+
+    bool busy_ = false;       // asked for
+    bool overridden_ = false; // in force
+    std::unique_ptr<PointerGate> gate_;
 };

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyle>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -140,5 +141,59 @@ TEST_F(StartupWindows, AnOwnerDeletedWhileItsBoxWaitsEndsTheBoxWithoutAnAnswer)
         }, QMessageBox::NoButton);
         EXPECT_EQ(r, c.expected);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// The busy pointer asked for before any window is up comes with the first window on screen;
+// asked for while one is up, at once. Either way it is restored exactly once.
+TEST(BusyPointer, WaitsForTheFirstWindowOnScreen)
+{
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        QtUi ui;
+        ui.setBusyPointer(true);
+        ui.setBusyPointer(false);
+        ui.setBusyPointer(true);
+        QApplication::processEvents();
+        EXPECT_FALSE(ui.busyPointerShown()) << "no window yet";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        QWidget w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui.busyPointerShown(); }, 2000));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+        ui.setBusyPointer(false);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        ui.setBusyPointer(true); // a window is up: at once
+        EXPECT_TRUE(ui.busyPointerShown());
+        ui.setBusyPointer(false);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    {
+        // Asked for and given up again before a window came: nothing to restore afterwards.
+        QtUi ui;
+        ui.setBusyPointer(true);
+        ui.setBusyPointer(false);
+        QWidget w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(20);
+        EXPECT_FALSE(ui.busyPointerShown());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    {
+        // Still busy when the program ends: the pointer goes back with it.
+        QWidget w;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        {
+            QtUi ui;
+            ui.setBusyPointer(true);
+            EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }
