@@ -9,22 +9,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
-QLabel* makeImage(QWidget* parent, const QPixmap& pixmap, const QString& name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setPixmap(pixmap);
-    l->setScaledContents(true);
-    // The strip takes every pointer event itself: hiding the face that was pressed must not
-    // end the press, and the three images of a button act as one.
-    l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    l->hide();
-    return l;
-}
-
 ToolMouse toolMouse(Qt::MouseButton b)
 {
     switch (b) {
@@ -57,15 +45,16 @@ ToolbarStrip::ToolbarStrip(AppState& state, ToolbarHost& host, QWidget* parent)
 
     const QPixmap raised = ToolbarArt::raisedFace();
     const QPixmap sunken = ToolbarArt::sunkenFace();
-    // Creation order is drawing order: faces, then glyphs, overlays and the name label on top.
+    // Drawing order: faces, then glyphs, overlays, and the name label (a widget) on top.
+    images_.reserve(3 * kItemCount + 3);
     for (int i = 0; i < kItemCount; ++i)
-        image1_[i] = makeImage(this, raised, QStringLiteral("Image1_%1").arg(i));
+        images_.push_back(StripImage(this, raised));
     for (int i = 0; i < kItemCount; ++i)
-        image2_[i] = makeImage(this, sunken, QStringLiteral("Image2_%1").arg(i));
+        images_.push_back(StripImage(this, sunken));
     for (int i = 0; i < kItemCount; ++i)
-        image3_[i] = makeImage(this, ToolbarArt::glyph(i), QStringLiteral("Image3_%1").arg(i));
+        images_.push_back(StripImage(this, ToolbarArt::glyph(i)));
     for (int i = 0; i < 3; ++i)
-        image4_[i] = makeImage(this, ToolbarArt::overlay(i), QStringLiteral("Image4_%1").arg(i));
+        images_.push_back(StripImage(this, ToolbarArt::overlay(i)));
 
     label2_ = new QLabel(this);
     label2_->setObjectName(QStringLiteral("Label2"));
@@ -85,7 +74,7 @@ ToolbarStrip::ToolbarStrip(AppState& state, ToolbarHost& host, QWidget* parent)
     machine_.showNow = [this](int item) {
         render();
         // Painted now: the action that follows may block in a dialog before the next paint.
-        repaint(image1_[item]->geometry());
+        repaint(Image1(item)->geometry());
     };
     render();
 }
@@ -142,17 +131,13 @@ void ToolbarStrip::render()
     for (int i = 0; i < kItemCount; ++i) {
         const ButtonLook& b = look.buttons[i];
         const QRect face = rectOf(b.faceLeft, b.faceTop, kFaceSize);
-        image1_[i]->setGeometry(face);
-        image1_[i]->setVisible(b.raisedVisible);
-        image2_[i]->setGeometry(face);
-        image2_[i]->setVisible(b.pressedVisible);
-        image3_[i]->setGeometry(rectOf(b.glyphLeft, b.glyphTop, kGlyphSize));
-        image3_[i]->setVisible(b.glyphVisible);
+        place(images_[i], face, b.raisedVisible);
+        place(images_[kItemCount + i], face, b.pressedVisible);
+        place(images_[2 * kItemCount + i], rectOf(b.glyphLeft, b.glyphTop, kGlyphSize), b.glyphVisible);
     }
     for (int k = 0; k < 3; ++k) {
         const OverlayLook& o = look.overlays[k];
-        image4_[k]->setGeometry(rectOf(o.left, o.top, kOverlaySize));
-        image4_[k]->setVisible(o.visible);
+        place(images_[3 * kItemCount + k], rectOf(o.left, o.top, kOverlaySize), o.visible);
     }
     const NameLabelLook& label = look.nameLabel;
     if (label.visible) {
@@ -167,17 +152,29 @@ void ToolbarStrip::render()
     label2_->setVisible(label.visible);
 }
 
+void ToolbarStrip::place(StripImage& image, const QRect& rect, bool shown)
+{
+    if (image.rect_ == rect && image.shown_ == shown)
+        return;
+    if (image.shown_)
+        update(image.rect_);
+    image.rect_ = rect;
+    image.shown_ = shown;
+    if (shown)
+        update(rect);
+}
+
 ToolbarStrip::Target ToolbarStrip::hitTest(QPoint pos) const
 {
     if (label2_->isVisible() && label2_->geometry().contains(pos))
         return {Target::NameLabel, -1};
     for (int i = 0; i < kItemCount; ++i) {
-        if (image3_[i]->isVisible() && image3_[i]->geometry().contains(pos))
+        if (Image3(i)->isVisible() && Image3(i)->geometry().contains(pos))
             return {Target::Button, i};
     }
     for (int i = 0; i < kItemCount; ++i) {
-        const bool onFace = (image1_[i]->isVisible() && image1_[i]->geometry().contains(pos))
-                            || (image2_[i]->isVisible() && image2_[i]->geometry().contains(pos));
+        const bool onFace = (Image1(i)->isVisible() && Image1(i)->geometry().contains(pos))
+                            || (Image2(i)->isVisible() && Image2(i)->geometry().contains(pos));
         if (onFace)
             return {Target::Button, i};
     }
@@ -188,7 +185,7 @@ QPointF ToolbarStrip::faceFrame(int item, QPoint pos) const
 {
     // The same point whichever of the button's images it lies on (a glyph's own frame plus
     // its offset from the face is the face's frame).
-    const QPoint face = image1_[item]->pos();
+    const QPoint face = Image1(item)->pos();
     return QPointF(Twips::fromPixels(pos.x() - face.x()), Twips::fromPixels(pos.y() - face.y()));
 }
 
@@ -243,7 +240,7 @@ void ToolbarStrip::changeEvent(QEvent* e)
     }
 }
 
-void ToolbarStrip::paintEvent(QPaintEvent*)
+void ToolbarStrip::paintEvent(QPaintEvent* e)
 {
     // An etched line along the foot parts the strip from the view below.
     QPainter p(this);
@@ -251,4 +248,8 @@ void ToolbarStrip::paintEvent(QPaintEvent*)
     p.drawLine(0, height() - 2, width(), height() - 2);
     p.setPen(palette().color(QPalette::Light));
     p.drawLine(0, height() - 1, width(), height() - 1);
+    for (const StripImage& image : images_) {
+        if (image.shown_ && e->rect().intersects(image.rect_))
+            p.drawPixmap(image.rect_, image.pixmap_);
+    }
 }

@@ -2,12 +2,34 @@
 
 #include "toolbar/ToolbarMachine.h"
 
+#include <QPixmap>
 #include <QWidget>
-#include <array>
+#include <vector>
 
 struct AppState;
 class ToolbarHost;
 class QLabel;
+
+// One image of the strip: where it is and whether it is drawn. The strip draws its images
+// itself; 66 widgets of their own made the first show of the window noticeably slower.
+class StripImage {
+public:
+    const QPixmap& pixmap() const { return pixmap_; }
+    QRect geometry() const { return rect_; }
+    QPoint pos() const { return rect_.topLeft(); }
+    int x() const { return rect_.x(); }
+    int y() const { return rect_.y(); }
+    // Drawn and on screen, as a widget's visibility goes: not while the strip is hidden.
+    bool isVisible() const { return shown_ && owner_->isVisible(); }
+
+private:
+    friend class ToolbarStrip;
+    StripImage(const QWidget* owner, QPixmap pixmap) : owner_(owner), pixmap_(std::move(pixmap)) {}
+    const QWidget* owner_;
+    QPixmap pixmap_;
+    QRect rect_;
+    bool shown_ = false;
+};
 
 // The toolbar strip Picture1: 21 buttons of three images each, the three action overlays
 // and the name label. The main window places and sizes it; the rules are ToolbarMachine's.
@@ -31,10 +53,10 @@ public:
     double faceWidthTwips() const { return kFaceSize; }
     double faceHeightTwips() const { return kFaceSize; }
 
-    QLabel* Image1(int i) const { return image1_.at(i); }
-    QLabel* Image2(int i) const { return image2_.at(i); }
-    QLabel* Image3(int i) const { return image3_.at(i); }
-    QLabel* Image4(int i) const { return image4_.at(i); }
+    const StripImage* Image1(int i) const { return &images_.at(i); }
+    const StripImage* Image2(int i) const { return &images_.at(kItemCount + i); }
+    const StripImage* Image3(int i) const { return &images_.at(2 * kItemCount + i); }
+    const StripImage* Image4(int i) const { return &images_.at(3 * kItemCount + i); }
     QLabel* Label2() const { return label2_; }
     const ToolbarMachine& machine() const { return machine_; }
 
@@ -55,6 +77,8 @@ private:
     Target hitTest(QPoint pos) const;
     QPointF faceFrame(int item, QPoint pos) const;
     void render();
+    // Moves and shows or hides an image, and has what changed drawn again.
+    void place(StripImage& image, const QRect& rect, bool shown);
     void applyLabelFont();
     double nameLabelWidth(const QString& text) const;
     int nameLabelHeight() const;
@@ -62,10 +86,8 @@ private:
     AppState& state_;
     ToolbarHost& host_;
     ToolbarMachine machine_;
-    std::array<QLabel*, kItemCount> image1_{};
-    std::array<QLabel*, kItemCount> image2_{};
-    std::array<QLabel*, kItemCount> image3_{};
-    std::array<QLabel*, 3> image4_{};
+    // Raised faces, pressed faces, glyphs, overlays: in drawing order.
+    std::vector<StripImage> images_;
     QLabel* label2_ = nullptr;
 
     bool grabbing_ = false;

@@ -144,8 +144,8 @@ TEST_F(MainWindowX11, ToolbarRightClickPastesIntoMemory3AndLeftClickCopiesItBack
 {
     const QString text = QStringLiteral(u"ツールバー経由\r\nの貼り付け");
     xclip.offer(text.toUtf8());
-    QWidget* face = window->toolbar()->Image1(5); // memory 3
-    const QPoint centre = face->mapToGlobal(face->rect().center());
+    const ToolbarStrip* strip = window->toolbar();
+    const QPoint centre = strip->mapToGlobal(strip->Image1(5)->geometry().center()); // memory 3
     const QString x = QString::number(centre.x()), y = QString::number(centre.y());
     xdotool({QStringLiteral("mousemove"), x, y});
     xdotool({QStringLiteral("click"), QStringLiteral("3")});

@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 #include "toolbar/ToolbarStrip.h"
 
+#include <QPaintEvent>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -142,12 +143,15 @@ std::ostream& operator<<(std::ostream& os, const OnScreen& s)
               << s.overlays[2] << "}";
 }
 
+// Counts the strip's paints that take in one rectangle.
 class PaintCounter : public QObject {
 public:
+    explicit PaintCounter(QRect r) : rect(r) {}
+    const QRect rect;
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint && static_cast<QPaintEvent*>(e)->rect().intersects(rect))
             ++paints;
         return false;
     }
@@ -180,8 +184,8 @@ TEST_F(StripFixture, ReleaseHasTheButtonRaisedAndPaintedBeforeItsActionRuns)
         const QPoint at = glyphCentre(c.item);
         QTest::mousePress(strip.get(), c.button, {}, at);
         ASSERT_NE(onScreen(c.item), raised) << "pressed";
-        PaintCounter glyphPaints;
-        strip->Image3(c.item)->installEventFilter(&glyphPaints);
+        PaintCounter glyphPaints(strip->Image3(c.item)->geometry());
+        strip->installEventFilter(&glyphPaints);
         std::optional<OnScreen> during;
         int paintsBefore = 0;
         host.onAction = [&] {
