@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "toolbar/ToolbarHost.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -113,6 +114,8 @@ private:
     QLabel* label1_ = nullptr;
     QLabel* label5_ = nullptr;
     QTimer* timer1_ = nullptr;
+    QElapsedTimer sinceLoad_;
+    static constexpr int kPaintWaitMs = 2000;
 
     QList<QMenu*> titles_;
     // Each action with the entry it runs.

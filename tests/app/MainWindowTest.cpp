@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -292,6 +293,30 @@ TEST_F(MainWindow, TypingIntoTheTextPaneChangesNothing)
     QTest::keyClick(w.Text1(), Qt::Key_Backspace);
     EXPECT_EQ(w.Text1()->text(), QStringLiteral("fixed"));
     EXPECT_EQ(state.bank.text(1), QStringLiteral("fixed"));
+}
+
+// A timer's tick follows the window's paint: the window is on screen before the memories are
+// read and the title window comes, in both ways of starting.
+TEST_F(MainWindow, TheStartsWorkWaitsUntilTheWindowIsOnScreen)
+{
+    settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgStart"), QStringLiteral("s.wav"));
+    for (const char* titleLogo : {"1", "0"}) {
+        SCOPED_TRACE(titleLogo);
+        settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QString::fromLatin1(titleLogo));
+        sound.played.clear();
+        window = std::make_unique<frmMain>(state, platform);
+        ASSERT_TRUE(window->load());
+        std::optional<bool> onScreenAtTheWork;
+        sound.onPlay = [&] {
+            if (!onScreenAtTheWork)
+                onScreenAtTheWork = window->windowHandle() && window->windowHandle()->isExposed();
+        };
+        window->show();
+        EXPECT_TRUE(waitFor([&] { return window->startupComplete(); }, 5000));
+        EXPECT_EQ(onScreenAtTheWork, std::optional<bool>(true));
+        sound.onPlay = nullptr;
+        window.reset();
+    }
 }
 
 TEST_F(MainWindow, ClosingBeforeTheMemoriesWereReadKeepsTheirFiles)

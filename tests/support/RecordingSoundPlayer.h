@@ -3,9 +3,16 @@
 #include "platform/SoundPlayer.h"
 
 #include <QStringList>
+#include <functional>
 
 class RecordingSoundPlayer : public SoundPlayer {
 public:
     QStringList played; // "path" or "path (wait)"
-    void play(const QString& path, bool wait) override { played << (wait ? path + QStringLiteral(" (wait)") : path); }
+    std::function<void()> onPlay;
+    void play(const QString& path, bool wait) override
+    {
+        if (onPlay)
+            onPlay();
+        played << (wait ? path + QStringLiteral(" (wait)") : path);
+    }
 };
