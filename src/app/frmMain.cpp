@@ -428,13 +428,13 @@ void frmMain::applyWindowPlace(const WindowPlace& place)
 
 void frmMain::timerTick()
 {
-    // One tick's work, even when a message box during it lets further ticks through.
     // A timer's tick comes after the window's paint, as on the platform the program was made
     // for: the main window is on screen before the tick's work (memories, title window) runs.
     // Not for a window that starts minimized or never gets on screen: it would wait in vain.
     const QWindow* native = windowHandle();
     if (isVisible() && !isMinimized() && native && !native->isExposed() && sinceLoad_.elapsed() < kPaintWaitMs)
         return; // the timer ticks again
+    // One tick's work, even when a message box during it lets further ticks through.
     timer1_->stop();
     if (timerDone_)
         return;

@@ -143,9 +143,9 @@ FileRead readMemoryFile(const QString& path, ClipFormat f)
 }
 
 // Work items done on the toolkit's thread pool ahead of their use, in their order, as long as
-// the bytes of the items under way fit in kBytesInFlight (the first one always starts); items of
-// no bytes are left to their taker. Whoever comes first runs an item: a pool thread, or the thread that takes its result, so taking never
-// depends on a free pool thread.
+// the bytes of the items under way fit in kBytesInFlight (the first one always starts); items
+// of no bytes are left to their taker. Whoever comes first runs an item: a pool thread, or the
+// thread that takes its result, so taking never depends on a free pool thread.
 template <class T>
 class Ahead {
 public:
