@@ -131,13 +131,27 @@ inline void click(QPoint at, int button)
 }
 
 // Keys to the window, once the window manager has made it the active one.
+// Makes the window the active one, as a user's click on it would; false when it does not
+// become active (keys sent then would go elsewhere). On a busy machine the window manager
+// may miss the first request.
+inline bool activate(const QString& id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int code = 0;
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, &code);
+        if (code != 0)
+            return false;
+        if (waitFor([&] { return xdotool({QStringLiteral("getactivewindow")}).trimmed() == id; }, 5000))
+            return true;
+    }
+    return false;
+}
+
 inline bool keys(const QString& id, const QStringList& keyNames)
 {
-    int code = 0;
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, &code);
-    if (code != 0)
+    if (!activate(id))
         return false;
-    waitFor([&] { return xdotool({QStringLiteral("getactivewindow")}).trimmed() == id; }, 5000);
+    int code = 0;
     xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keyNames, &code);
     return code == 0;
 }
@@ -145,11 +159,9 @@ inline bool keys(const QString& id, const QStringList& keyNames)
 // Text typed into the window's focused field, as a user types it.
 inline bool type(const QString& id, const QString& text)
 {
-    int code = 0;
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, &code);
-    if (code != 0)
+    if (!activate(id))
         return false;
-    waitFor([&] { return xdotool({QStringLiteral("getactivewindow")}).trimmed() == id; }, 5000);
+    int code = 0;
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}, &code);
     return code == 0;
 }
