@@ -120,6 +120,8 @@ QString readText(const QString& path, MemoryBank::Stamp* stamp = nullptr)
 // Files read or encoded side by side each hold their bytes at once; past this much, the next
 // file waits for the earlier ones (a file larger than this goes alone).
 constexpr qint64 kBytesInFlight = qint64(256) << 20;
+// Older than this, a temporary file of a save is no other copy's save under way.
+constexpr int kStaleTemporarySec = 10 * 60;
 
 // One memory file as read: nothing when it is not there.
 struct FileRead {
@@ -523,6 +525,14 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
     for (ClipFormat f : {kText, kBitmap, kMetafile})
         for (int n = 1; n <= MemoryBank::kCount; ++n)
             files.push_back({f, n});
+    // A save killed before its renames leaves hidden temporary files behind, each as large as
+    // its memory; nothing else would ever remove them.
+    QStringList names;
+    for (ClipFormat f : {kText, kBitmap, kMetafile})
+        for (int n = 0; n <= MemoryBank::kCount; ++n)
+            names << MemoryFileName(f, n);
+    FileSystem::removeStaleTemporaries(dir, names, kStaleTemporarySec);
+
     std::vector<Ahead<FileRead>::Item> work;
     for (const File& file : files) {
         const QString path = pathOf(dir, file.format, file.n);

@@ -4,11 +4,13 @@
 #include "platform/PlatformError.h"
 #include "platform/SystemError.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -227,6 +229,28 @@ void removeFile(const QString& path)
         notAFile(path, st.st_mode, u"削除しませんでした");
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
         fail(cannotRemove(path), errno);
+}
+
+void removeStaleTemporaries(const QString& folder, const QStringList& fileNames, int minAgeSec)
+{
+    // writeAtomic's names: "." + the file's name + "." + the six characters mkostemp chose.
+    const QDir dir(folder);
+    const QStringList candidates = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& name : candidates) {
+        if (name.size() < 9 || !name.startsWith(u'.') || name[name.size() - 7] != u'.')
+            continue;
+        if (!fileNames.contains(name.mid(1, name.size() - 8)))
+            continue;
+        const QStringView suffix = QStringView(name).right(6);
+        if (!std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
+            continue;
+        const QByteArray path = native(dir.filePath(name));
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || now - qint64(st.st_mtime) < minAgeSec)
+            continue;
+        ::unlink(path.constData());
+    }
 }
 
 bool isWritableDir(const QString& dir)

@@ -38,6 +38,11 @@ QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp = nullpt
 void writeAtomic(const QString& path, const QByteArray& data);
 // Removes the file if it is there; a missing file is no failure. A link is removed as a link.
 void removeFile(const QString& path);
+// Removes the temporary files writeAtomic left in the folder for the named files when its
+// process was killed before the rename: ordinary files only, untouched for at least minAgeSec
+// (another copy of the program may be writing one right now). Never fails: what cannot be
+// removed stays.
+void removeStaleTemporaries(const QString& folder, const QStringList& fileNames, int minAgeSec);
 // True when files can be created in the folder.
 bool isWritableDir(const QString& dir);
 } // namespace FileSystem

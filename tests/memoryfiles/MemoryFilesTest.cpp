@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -113,6 +114,50 @@ TEST_F(MemoryFilesTest, HiddenFilesAreNoMemoryFiles)
     EXPECT_TRUE(load().text(1).isEmpty());
     save(MemoryBank());
     EXPECT_EQ(bytesOf(path(".pttxt1.dat")), "hidden\r\n");
+    EXPECT_FALSE(report.hasPending());
+}
+
+// What a save killed before its renames left behind goes at the next start, once it is old
+// enough not to be another copy's save under way; nothing else in the folder is touched.
+TEST_F(MemoryFilesTest, TemporariesOfAKilledSaveGoAtTheNextStart)
+{
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {".ptbmp3.bmp.Ab12Cd", true, true},
+        {".pttxt0.dat.zzzzzz", true, true},  // the clipboard's own file
+        {".ptwmf9.wmf.AAAAAA", false, false}, // maybe another copy's save right now
+        {".ptbmp3.bmp.notes", true, false},
+        {".ptbmp3.bmp.Ab-2Cd", true, false},
+        {".ptbmp10.bmp.Ab12Cd", true, false},
+        {".Pastrel.ini.Ab12Cd", true, false},
+        {"pttxt5.dat.Ab12Cd", true, false},
+    };
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    auto age = [&](const QString& p) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    };
+    for (const auto& c : cases) {
+        putBytes(path(c.name), "left over");
+        if (c.old)
+            age(path(c.name));
+    }
+    // Neither a folder nor a link under such a name is a temporary file of ours.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".pttxt1.dat.Ab12Cd"));
+    putBytes(path("target"), "kept");
+    ASSERT_TRUE(QFile::link(path("target"), path(".pttxt2.dat.Ab12Cd")));
+    putBytes(path("pttxt3.dat"), "memory\r\n");
+
+    EXPECT_EQ(load().text(3), QStringLiteral("memory"));
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(path(".pttxt1.dat.Ab12Cd")).isDir());
+    EXPECT_TRUE(QFileInfo(path(".pttxt2.dat.Ab12Cd")).isSymLink());
+    EXPECT_EQ(bytesOf(path("target")), "kept");
     EXPECT_FALSE(report.hasPending());
 }
 
