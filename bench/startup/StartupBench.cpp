@@ -27,6 +27,7 @@ bool isBare(Case c) { return c == kBare || c == kBareJapanese; }
 struct Run {
     double mainMs = -1;  // to the main (or bare) window mapped
     double titleMs = -1; // to the title window mapped, in the title case
+    double mainCpuMs = -1; // the main thread's time on a CPU until the main window was mapped
     double residentMb = -1;
 };
 } // namespace
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
             if (!m)
                 break;
             (m->splash ? run.titleMs : run.mainMs) = ms(*m);
+            if (!m->splash)
+                run.mainCpuMs = mainThreadCpuMs(pid);
         }
         usleep(kSettleMs * 1000);
         run.residentMb = double(residentKb(pid)) / 1024.0;
@@ -83,7 +86,7 @@ int main(int argc, char** argv)
 
     for (int c = 0; c < kCases; ++c) // warms the caches for all
         start(Case(c));
-    std::vector<double> mainMs[kCases], titleMs, residentMb[kCases];
+    std::vector<double> mainMs[kCases], titleMs, residentMb[kCases], mainCpuMs[kCases];
     for (int i = 0; i < rounds; ++i) {
         // In turns, the order rotated each round, so a drift of the machine falls on all.
         for (int k = 0; k < kCases; ++k) {
@@ -94,6 +97,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             mainMs[c].push_back(r->mainMs);
+            mainCpuMs[c].push_back(r->mainCpuMs);
             residentMb[c].push_back(r->residentMb);
             if (c == kTitle)
                 titleMs.push_back(r->titleMs);
@@ -112,6 +116,14 @@ int main(int argc, char** argv)
                 quantile(titleMs, 0.75), t / bareMs);
     std::printf("  main window first against the bare window in the Japanese UI font: %.3f\n",
                 quantile(mainMs[kMain], 0.5) / quantile(mainMs[kBareJapanese], 0.5));
+    // The same start on the CPU: the wall clock above also holds whatever else the machine did.
+    const double bareCpu = quantile(mainCpuMs[kBare], 0.5);
+    std::printf("main thread on a CPU until the window is mapped: median (quartiles), ratio\n");
+    for (int c = 0; c < kCases; ++c) {
+        const double m = quantile(mainCpuMs[c], 0.5);
+        std::printf("  %-34s %7.1f ms  (%.1f .. %.1f)  %6.3f\n", kNames[c], m, quantile(mainCpuMs[c], 0.25),
+                    quantile(mainCpuMs[c], 0.75), m / bareCpu);
+    }
     std::printf("resident memory %d ms after the window is mapped: median (quartiles), ratio\n", kSettleMs);
     for (int c = 0; c < kCases; ++c) {
         const double m = quantile(residentMb[c], 0.5);

@@ -222,6 +222,18 @@ private:
 };
 
 // Resident memory of a running process in kB (VmRSS), or -1.
+// Time the process's main thread has been on a CPU, in ms (the kernel's schedstat): far less
+// disturbed than the wall clock by other work on a shared machine; -1 when unknown.
+inline double mainThreadCpuMs(pid_t pid)
+{
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const qint64 ns = f.readAll().split(' ').value(0).toLongLong(&ok);
+    return ok ? double(ns) / 1e6 : -1;
+}
+
 inline long residentKb(pid_t pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
