@@ -330,17 +330,16 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
     }
 
     QByteArray current;
-    QFile in(path_);
     // A link whose target is not there yet is no file to read (QFile::exists says it is).
     const bool existed = QFileInfo::exists(path_);
     if (existed) {
         // Never replace a file that could not be read: that would lose every other setting.
-        if (!in.open(QIODevice::ReadOnly))
-            throw PlatformError(writeError(path_, in.errorString()));
-        current = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            throw PlatformError(writeError(path_, in.errorString()));
-        in.close();
+        // The cause in the user's words, and no waiting should a FIFO stand in its place.
+        try {
+            current = FileSystem::readAll(writeTarget(path_));
+        } catch (const PlatformError& e) {
+            throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
+        }
     }
     const QByteArray next = withValue(current, section, key, text);
     if (existed && next == current)

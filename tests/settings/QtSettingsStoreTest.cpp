@@ -163,7 +163,14 @@ TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadIsNotReplaced)
     QDir().mkpath(ini());
     QtSettingsStore store(ini());
     EXPECT_EQ(store.ReadSetting("Settei", "TodayForm"), QString());
-    EXPECT_THROW(store.WriteSetting("Settei", "TodayForm", "1"), PlatformError);
+    try {
+        store.WriteSetting("Settei", "TodayForm", "1");
+        ADD_FAILURE() << "no error";
+    } catch (const PlatformError& e) {
+        // The file and the cause in the program's language.
+        EXPECT_TRUE(e.text().contains(ini())) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral(u"フォルダ"))) << e.text().toStdString();
+    }
     EXPECT_TRUE(QFileInfo(ini()).isDir());
 }
 
