@@ -207,8 +207,9 @@ QString whyNoLock(const QString& folder)
     return err ? SystemError::reason(err) : QStringLiteral(u"ロックファイルを作成できません");
 }
 
-// A linked Pastrel.ini (dot files kept in a repository) stays linked: its target is replaced.
-QString writeTarget(const QString& path)
+// A linked Pastrel.ini (dot files kept in a repository) stays linked: its target is read and
+// replaced.
+QString targetOf(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isSymLink())
@@ -304,11 +305,13 @@ QByteArray QtSettingsStore::withValue(const QByteArray& ini, const QString& sect
 
 QString QtSettingsStore::ReadSetting(const QString& section, const QString& key)
 {
-    // Read afresh each time: another copy of the program may have written meanwhile.
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
+    // Read afresh each time: another copy of the program may have written meanwhile. What is
+    // missing or cannot be read (a folder, a FIFO, no permission) reads as empty.
+    try {
+        return valueIn(FileSystem::readAll(targetOf(path_)), section, key);
+    } catch (const PlatformError&) {
         return QString();
-    return valueIn(f.readAll(), section, key);
+    }
 }
 
 void QtSettingsStore::WriteSetting(const QString& section, const QString& key, const QString& text)
@@ -336,7 +339,7 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
         // Never replace a file that could not be read: that would lose every other setting.
         // The cause in the user's words, and no waiting should a FIFO stand in its place.
         try {
-            current = FileSystem::readAll(writeTarget(path_));
+            current = FileSystem::readAll(targetOf(path_));
         } catch (const PlatformError& e) {
             throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
         }
@@ -346,7 +349,7 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
         return;
 
     try {
-        FileSystem::writeAtomic(writeTarget(path_), next);
+        FileSystem::writeAtomic(targetOf(path_), next);
     } catch (const PlatformError& e) {
         throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
     }

@@ -174,6 +174,16 @@ TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadIsNotReplaced)
     EXPECT_TRUE(QFileInfo(ini()).isDir());
 }
 
+TEST_F(QtSettingsStoreTest, AFifoInThePlaceOfTheFileHoldsNothingUp)
+{
+    QDir().mkpath(QFileInfo(ini()).absolutePath());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini()).constData(), 0600), 0);
+    QtSettingsStore store(ini());
+    EXPECT_EQ(store.ReadSetting("Settei", "TodayForm"), QString());
+    EXPECT_THROW(store.WriteSetting("Settei", "TodayForm", "1"), PlatformError);
+    EXPECT_FALSE(QFileInfo(ini()).isFile());
+}
+
 TEST_F(QtSettingsStoreTest, UnusableNamesAreRefused)
 {
     QtSettingsStore store(ini());
