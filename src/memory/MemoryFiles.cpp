@@ -323,7 +323,7 @@ QByteArray bmp32WithAlpha(const QImage& argb)
 
 void writePicture(const QString& path, const Picture& picture)
 {
-    FileSystem::writeAtomic(path, PictureFileBytes(picture));
+    FileSystem::writeAtomic(path, PictureFileBytes(picture), FileSystem::FolderSync::Later);
 }
 
 QByteArray memoryFileBytes(const MemoryBank& bank, ClipFormat f, int n)
@@ -611,7 +611,7 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             const QString text = clipboard.ClipboardGetText();
             // A password on the clipboard must not end up in a file in the clear.
             if (!text.isEmpty() && !clipboard.ClipboardTextIsSecret())
-                FileSystem::writeAtomic(path, TextFileBytes(text));
+                FileSystem::writeAtomic(path, TextFileBytes(text), FileSystem::FolderSync::Later);
             else
                 FileSystem::removeFile(path);
         });
@@ -643,8 +643,19 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             } else if (!keepsItsFile(bank, m.format, m.n, path)) {
                 if (notEncoded)
                     std::rethrow_exception(notEncoded);
-                FileSystem::writeAtomic(path, bytes ? *bytes : memoryFileBytes(bank, m.format, m.n));
+                FileSystem::writeAtomic(path, bytes ? *bytes : memoryFileBytes(bank, m.format, m.n),
+                                        FileSystem::FolderSync::Later);
             }
         });
+    }
+    // Once for all the files: each one's bytes reached the disk before it replaced the former.
+    // A file's own failure, said first, stays the one reported.
+    if (!report.hasPending()) {
+        report.step([&] { FileSystem::syncFolder(dir); });
+    } else {
+        try {
+            FileSystem::syncFolder(dir);
+        } catch (const PlatformError&) {
+        }
     }
 }

@@ -168,7 +168,7 @@ QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp)
     return data;
 }
 
-void writeAtomic(const QString& path, const QByteArray& data)
+void writeAtomic(const QString& path, const QByteArray& data, FolderSync folderSync)
 {
     const QByteArray target = native(path);
     struct stat former;
@@ -210,9 +210,15 @@ void writeAtomic(const QString& path, const QByteArray& data)
     }
 
     // The rename itself reaches the disk with the folder.
+    if (folderSync == FolderSync::Now)
+        syncFolder(folder);
+}
+
+void syncFolder(const QString& folder)
+{
     const Descriptor dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP))
-        fail(QStringLiteral(u"ファイル「%1」を書き込みましたが、ディスクへの記録を確かめられません").arg(path), errno);
+        fail(QStringLiteral(u"フォルダ「%1」のファイルを書き込みましたが、ディスクへの記録を確かめられません").arg(folder), errno);
 }
 
 void removeFile(const QString& path)

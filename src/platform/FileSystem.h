@@ -32,10 +32,16 @@ std::optional<FileStamp> stampOf(const QString& path);
 // stamp, when given, receives the stamp of what was read, or none if the file changed while
 // it was being read.
 QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp = nullptr);
+// When the folder's own record of a replaced file reaches the disk: at once, or with one
+// syncFolder after a batch of files (each file's bytes are on the disk before it replaces the
+// former one either way, so a crash leaves the one or the other whole).
+enum class FolderSync { Now, Later };
 // Replaces the file atomically: on any failure the former file stays whole and no temporary
 // file is left. A link in the file's place is replaced by the file, never written through.
 // The file keeps the former file's permissions.
-void writeAtomic(const QString& path, const QByteArray& data);
+void writeAtomic(const QString& path, const QByteArray& data, FolderSync folderSync = FolderSync::Now);
+// Has the files replaced and removed in the folder recorded on the disk.
+void syncFolder(const QString& folder);
 // Removes the file if it is there; a missing file is no failure. A link is removed as a link.
 void removeFile(const QString& path);
 // Removes the temporary files writeAtomic left in the folder for the named files when its
