@@ -130,7 +130,6 @@ inline void click(QPoint at, int button)
     xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
-// Keys to the window, once the window manager has made it the active one.
 // Makes the window the active one, as a user's click on it would; false when it does not
 // become active (keys sent then would go elsewhere). On a busy machine the window manager
 // may miss the first request.
@@ -147,6 +146,7 @@ inline bool activate(const QString& id)
     return false;
 }
 
+// Keys to the window, once the window manager has made it the active one.
 inline bool keys(const QString& id, const QStringList& keyNames)
 {
     if (!activate(id))
