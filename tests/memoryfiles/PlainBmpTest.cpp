@@ -140,16 +140,21 @@ Bmp with(Bmp b, auto change)
     change(b);
     return b;
 }
-} // namespace
-
-TEST(PlainBmp, GivesWhatTheImageReaderGives)
+// The BMP the program writes for a picture with alpha: V5 header, 32-bit bit fields.
+Bmp v5WithAlpha()
 {
-    const Bmp v5alpha = with(Bmp{}, [](Bmp& b) {
+    return with(Bmp{}, [](Bmp& b) {
         b.header = 124;
         b.bpp = 32;
         b.compression = kBitFields;
         b.masks[3] = 0xFF000000u;
     });
+}
+} // namespace
+
+TEST(PlainBmp, GivesWhatTheImageReaderGives)
+{
+    const Bmp v5alpha = v5WithAlpha();
     const struct {
         const char* what;
         Bmp bmp;
@@ -191,12 +196,7 @@ TEST(PlainBmp, GivesWhatTheImageReaderGives)
 
 TEST(PlainBmp, LeavesEveryOtherBmpToTheImageReader)
 {
-    const Bmp v5alpha = with(Bmp{}, [](Bmp& b) {
-        b.header = 124;
-        b.bpp = 32;
-        b.compression = kBitFields;
-        b.masks[3] = 0xFF000000u;
-    });
+    const Bmp v5alpha = v5WithAlpha();
     const struct {
         const char* what;
         Bmp bmp;
