@@ -4,6 +4,8 @@
 #include "ProgramProcess.h"
 #include "WmfBuilder.h"
 
+#include "../support/XConnection.h"
+
 #include <xcb/xcb.h>
 
 #include <QBuffer>
@@ -82,20 +84,15 @@ struct Model {
 // clipboard's owner, the active window.
 class Display {
 public:
-    Display() : c_(xcb_connect(nullptr, nullptr))
+    Display()
     {
-        if (xcb_connection_has_error(c_))
+        if (!x_.ok())
             return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
-        clipboard_ = intern("CLIPBOARD");
-        pid_ = intern("_NET_WM_PID");
-        active_ = intern("_NET_ACTIVE_WINDOW");
-        xcb_flush(c_);
+        clipboard_ = x_.intern("CLIPBOARD");
+        pid_ = x_.intern("_NET_WM_PID");
+        active_ = x_.intern("_NET_ACTIVE_WINDOW");
     }
-    ~Display() { xcb_disconnect(c_); }
-    bool ok() const { return !xcb_connection_has_error(c_) && root_ != 0; }
+    bool ok() const { return x_.ok(); }
 
     struct Event {
         bool mapped; // false: unmapped or destroyed
@@ -144,8 +141,8 @@ public:
         return owner;
     }
 
-    xcb_window_t activeWindow() { return windowProperty(root_, active_, XCB_ATOM_WINDOW); }
-    qint64 pidOf(xcb_window_t w) { return windowProperty(w, pid_, XCB_ATOM_CARDINAL); }
+    xcb_window_t activeWindow() { return x_.property32(root_, active_, XCB_ATOM_WINDOW); }
+    qint64 pidOf(xcb_window_t w) { return x_.property32(w, pid_, XCB_ATOM_CARDINAL); }
 
 private:
     void pump()
@@ -172,29 +169,9 @@ private:
         }
     }
 
-    xcb_atom_t intern(const char* name)
-    {
-        xcb_atom_t a = XCB_ATOM_NONE;
-        if (auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr)) {
-            a = r->atom;
-            free(r);
-        }
-        return a;
-    }
-
-    quint32 windowProperty(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type)
-    {
-        quint32 v = 0;
-        if (auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, prop, type, 0, 1), nullptr)) {
-            if (xcb_get_property_value_length(r) >= 4)
-                v = *static_cast<quint32*>(xcb_get_property_value(r));
-            free(r);
-        }
-        return v;
-    }
-
-    xcb_connection_t* c_;
-    xcb_window_t root_ = 0;
+    XConnection x_;
+    xcb_connection_t* const c_ = x_.get();
+    const xcb_window_t root_ = x_.root();
     xcb_atom_t clipboard_ = 0, pid_ = 0, active_ = 0;
     std::vector<Event> events_;
     QHash<xcb_window_t, QRect> geometry_; // of the top-level windows, from their creation on

@@ -3,6 +3,8 @@
 // server (with or without a window manager), and medians of runs taken in turns.
 #pragma once
 
+#include "XConnection.h"
+
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -118,23 +120,16 @@ private:
 // each new top-level window is also watched on its own.
 class Display {
 public:
-    Display() : c_(xcb_connect(nullptr, nullptr))
+    Display()
     {
-        if (xcb_connection_has_error(c_))
+        if (!x_.ok())
             return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
-        pid_ = intern("_NET_WM_PID");
-        type_ = intern("_NET_WM_WINDOW_TYPE");
-        splash_ = intern("_NET_WM_WINDOW_TYPE_SPLASH");
-        xcb_flush(c_);
+        pid_ = x_.intern("_NET_WM_PID");
+        type_ = x_.intern("_NET_WM_WINDOW_TYPE");
+        splash_ = x_.intern("_NET_WM_WINDOW_TYPE_SPLASH");
     }
-    ~Display() { xcb_disconnect(c_); }
-    Display(const Display&) = delete;
-    Display& operator=(const Display&) = delete;
 
-    bool ok() const { return !xcb_connection_has_error(c_) && root_ != 0; }
+    bool ok() const { return x_.ok(); }
 
     void drain()
     {
@@ -185,23 +180,7 @@ private:
         free(r);
         return mapped;
     }
-    xcb_atom_t intern(const char* name)
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        free(r);
-        return a;
-    }
-    uint32_t cardinal(xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
-    {
-        xcb_get_property_reply_t* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, property, type, 0, 1), nullptr);
-        uint32_t v = 0;
-        if (r && xcb_get_property_value_length(r) == 4)
-            v = *static_cast<uint32_t*>(xcb_get_property_value(r));
-        free(r);
-        return v;
-    }
-    pid_t pidOf(xcb_window_t w) { return pid_t(cardinal(w, pid_, XCB_ATOM_CARDINAL)); }
+    pid_t pidOf(xcb_window_t w) { return pid_t(x_.property32(w, pid_, XCB_ATOM_CARDINAL)); }
     bool isSplash(xcb_window_t w)
     {
         xcb_get_property_reply_t* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, type_, XCB_ATOM_ATOM, 0, 8), nullptr);
@@ -214,14 +193,14 @@ private:
         return splash_ && splash;
     }
 
-    xcb_connection_t* c_;
-    xcb_window_t root_ = 0;
+    XConnection x_;
+    xcb_connection_t* const c_ = x_.get();
+    const xcb_window_t root_ = x_.root();
     xcb_atom_t pid_ = 0;
     xcb_atom_t type_ = 0;
     xcb_atom_t splash_ = 0;
 };
 
-// Resident memory of a running process in kB (VmRSS), or -1.
 // Time the process's main thread has been on a CPU, in ms (the kernel's schedstat): far less
 // disturbed than the wall clock by other work on a shared machine; -1 when unknown.
 inline double mainThreadCpuMs(pid_t pid)
@@ -234,6 +213,7 @@ inline double mainThreadCpuMs(pid_t pid)
     return ok ? double(ns) / 1e6 : -1;
 }
 
+// Resident memory of a running process in kB (VmRSS), or -1.
 inline long residentKb(pid_t pid)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
