@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QThread>
 #include <QScreen>
 #include <QStringList>
 
@@ -59,7 +60,18 @@ inline QStringList windowsOf(qint64 pid, const QString& namePattern = {})
     QStringList args{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)};
     if (!namePattern.isEmpty())
         args << QStringLiteral("--all") << QStringLiteral("--name") << namePattern; // both, not either
-    return xdotool(args).split(u'\n', Qt::SkipEmptyParts);
+    // The search walks the window tree and gives up on an X error when a window of another
+    // program vanishes meanwhile, so a failed search is asked again (it also fails on no match,
+    // which only costs the retries).
+    QString out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int code = 0;
+        out = xdotool(args, &code);
+        if (code == 0)
+            break;
+        QThread::msleep(50);
+    }
+    return out.split(u'\n', Qt::SkipEmptyParts);
 }
 
 inline QString nameOf(const QString& id) { return xdotool({QStringLiteral("getwindowname"), id}).trimmed(); }
