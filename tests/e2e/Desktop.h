@@ -4,6 +4,8 @@
 // list them, real input through XTEST (xdotool), screenshots of the screen itself.
 #include "WaitFor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -120,6 +122,32 @@ inline std::optional<QString> waitForWindow(qint64 pid, const QString& namePatte
     if (found.isEmpty())
         return std::nullopt;
     return found;
+}
+
+// What a process that should have ended is doing, for the failure message: its shown
+// windows, the active one, and each thread's state and kernel wait (and stacks when gdb is
+// there), so a close that never arrived is told apart from an exit that hangs.
+inline QString describeProcess(qint64 pid)
+{
+    QString out = QStringLiteral("active window %1; shown windows of %2:").arg(xdotool({QStringLiteral("getactivewindow")}).trimmed()).arg(pid);
+    for (const QString& id : windowsOf(pid))
+        out += QStringLiteral(" %1 \"%2\"").arg(id, nameOf(id));
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        auto read = [&](const char* name) {
+            QFile f(tasks + u'/' + t + u'/' + QLatin1String(name));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        };
+        const QString stat = read("stat");
+        const qsizetype paren = stat.lastIndexOf(u')');
+        out += QStringLiteral("\n  thread %1 %2 state %3 wchan %4").arg(t, read("comm"), stat.mid(paren + 2, 1), read("wchan"));
+    }
+    int code = 0;
+    const QString stacks = run(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                                                       QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")}, &code, 60000);
+    if (code == 0)
+        out += u'\n' + stacks;
+    return out;
 }
 
 // What the screen shows there, as the user sees it (other windows on top included).

@@ -391,7 +391,7 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
     expectLooksLike(QStringLiteral("main-metafile"), [&] { parkPointer(); return grabWindow(main); });
 
     clickButton(kExit, 1);
-    ASSERT_TRUE(ends(program)) << "終了 did not end the program";
+    ASSERT_TRUE(ends(program)) << "終了 did not end the program\n" << describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // The install's program folder is writable here, so the memories lie in it.
@@ -410,7 +410,8 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
     }
     // Closed by the window manager (Alt+F4 asks the window to close, as its close box does).
     ASSERT_TRUE(keys(main, {QStringLiteral("alt+F4")}));
-    ASSERT_TRUE(ends(program)) << "closing the window did not end the program";
+    ASSERT_TRUE(ends(program)) << "closing the window did not end the program\n"
+                                 << describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(bytesOf(programDir + QStringLiteral("/pttxt1.dat")), text + "\r\n");
 }
