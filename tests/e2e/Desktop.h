@@ -170,6 +170,21 @@ inline void click(QPoint at, int button)
     xdotool({QStringLiteral("click"), QString::number(button)});
 }
 
+// Where the window manager's close box of the window is: openbox's default theme draws it at
+// the right end of the title bar, its centre 11 pixels in from the frame's right edge and
+// half-way down the title bar (the frame's sides come from _NET_FRAME_EXTENTS).
+inline std::optional<QPoint> closeBoxOf(const QString& id)
+{
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(out);
+    const QRect g = geometryOf(id);
+    if (!m.hasMatch() || g.isEmpty() || m.captured(3).toInt() < 10)
+        return std::nullopt; // no title bar to click
+    const int right = m.captured(2).toInt(), top = m.captured(3).toInt();
+    return QPoint(g.x() + g.width() + right - 11, g.y() - top / 2);
+}
+
 // Makes the window the active one, as a user's click on it would; false when it does not
 // become active (keys sent then would go elsewhere). On a busy machine the window manager
 // may miss the first request.

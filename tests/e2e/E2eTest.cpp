@@ -408,8 +408,10 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
         clickButton(kMemory1, 1);
         EXPECT_TRUE(clipboardBecomes(c.target, c.same)) << "memory 1 did not survive the restart";
     }
-    // Closed by the window manager (Alt+F4 asks the window to close, as its close box does).
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+F4")}));
+    // Closed with the window manager's close box: the window manager asks the window to close.
+    const std::optional<QPoint> closeBox = closeBoxOf(main);
+    ASSERT_TRUE(closeBox) << "the window has no title bar";
+    click(*closeBox, 1);
     ASSERT_TRUE(ends(program)) << "closing the window did not end the program\n"
                                  << describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitCode(), 0);
