@@ -20,7 +20,6 @@ const char16_t* units(const QString& s)
 } // namespace
 
 PaneLayout::PaneLayout()
-    : advances_(65536, 1e30f)
 {
     setFont(QFont());
 }
@@ -52,7 +51,8 @@ void PaneLayout::setFont(const QFont& font)
     tabWidth_ = 8 * fm.averageCharWidth();
     spaceWidth_ = fm.horizontalAdvance(QLatin1Char(' '));
     widest_ = std::max(fm.maxWidth(), 2 * fm.height());
-    std::fill(advances_.begin(), advances_.end(), 1e30f);
+    // Made again at the first sum: an empty pane never needs its 256 KB.
+    advances_ = {};
     reset(text_, index_);
 }
 
@@ -123,6 +123,8 @@ float PaneLayout::runSum(const char16_t* s, qsizetype n)
 qreal PaneLayout::advanceSum(const char16_t* s, qsizetype n, qreal x)
 {
     constexpr qsizetype kBlock = 4096; // keeps the float sums exact enough
+    if (n > 0 && advances_.empty())
+        advances_.assign(65536, kUnknown);
     const QStringView all(s, n);
     qsizetype i = 0;
     while (i < n) {

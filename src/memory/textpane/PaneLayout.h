@@ -103,7 +103,7 @@ private:
     qreal spaceWidth_ = 0;
     qreal widest_ = 0; // no glyph is wider than this
     qreal measuredMax_ = 0;
-    std::vector<float> advances_; // by UTF-16 code unit; huge until asked
+    std::vector<float> advances_; // by UTF-16 code unit, huge until asked; empty until the first sum
     std::unordered_map<qsizetype, std::vector<qreal>> checkpoints_; // per line of several chunks
     struct KeyHash {
         size_t operator()(const std::pair<qsizetype, qsizetype>& k) const
