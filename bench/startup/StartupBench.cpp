@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     }
     // A program folder as the build lays it out, and private settings, data and cache.
     PrivateHome home;
-    if (!home.install(built, {"pastrel", "pastrel-sound.so", "startup_bare", "tabctl32.ocx", "media/chord.wav", "media/tada.wav",
+    if (!home.install(built, {"pastrel", "pastrel-sound.so", "pastrel-print.so", "startup_bare", "tabctl32.ocx", "media/chord.wav", "media/tada.wav",
                               "PT32.HLP", "PT32.qch", "pastrel-help"}))
         return 1;
 

@@ -6,11 +6,10 @@
 #include "help/ViewerHelp.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
+#include "platform/ModulePrinter.h"
 #include "platform/QtClipboardService.h"
 #include "platform/QtFileOpenDialog.h"
 #include "platform/QtFontDialog.h"
-#include "platform/QtPrinterDialog.h"
-#include "platform/QtPrinterSurface.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/SoundModulePlayer.h"
 #include "platform/QtUi.h"
@@ -53,11 +52,10 @@ static int run(int argc, char** argv)
     SoundModulePlayer sound(SoundModulePlayer::besideExecutable());
     InstanceGuard instance;
     ViewerHelp help(ViewerHelp::besideExecutable());
-    QtPrinterSurface printer;
-    QtPrinterDialog printerDialog(help, ui);
+    ModulePrinter printer(ModulePrinter::besideExecutable(), help, ui);
     QtFontDialog fontDialog(help, ui);
     QtFileOpenDialog fileOpen;
-    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
+    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printer, fontDialog, fileOpen};
 
     frmMain w(state, platform);
     if (!w.load())

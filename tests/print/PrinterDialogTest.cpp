@@ -1,6 +1,8 @@
-// The Qt printer dialogs and surface on a machine without printers: no CUPS server reachable.
+// The Qt printer dialogs and surface on a machine without printers (no CUPS server reachable),
+// linked in and through the printing module.
 #include "RecordingHelp.h"
 #include "RecordingUi.h"
+#include "platform/ModulePrinter.h"
 #include "platform/PlatformError.h"
 #include "platform/QtPrinterDialog.h"
 #include "platform/QtPrinterSurface.h"
@@ -12,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 // Before the application and before any printer call: this process sees no print server.
 const bool kNoServer = [] {
@@ -20,6 +25,8 @@ const bool kNoServer = [] {
 }();
 } // namespace
 
+// The same behaviour from the toolkit's classes linked in and from the program's printing
+// module: an error raised inside the module reaches the program as its own.
 TEST(NoPrinters, DialogsSayItAndSurfaceRefuses)
 {
     ASSERT_TRUE(kNoServer);
@@ -28,23 +35,61 @@ TEST(NoPrinters, DialogsSayItAndSurfaceRefuses)
     qputenv("HOME", home.path().toUtf8());
     RecordingHelp help;
     RecordingUi ui;
-    QtPrinterDialog dlg(help, ui);
-    PrintDialogRequest r;
-    r.copies = 1;
-    try {
-        dlg.showPrint(r);
-        ADD_FAILURE() << "the print dialog opened without printers";
-    } catch (const PlatformError& e) {
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"プリンタがインストールされていません。")));
-    }
-    EXPECT_THROW(dlg.showSetup(2), PlatformError);
+    QtPrinterDialog linkedDialog(help, ui);
+    QtPrinterSurface linkedSurface;
+    ModulePrinter module(QStringLiteral(PASTREL_PRINT_MODULE), help, ui);
+    const struct {
+        const char* name;
+        PrinterDialog& dlg;
+        PrinterSurface& surface;
+    } cases[] = {{"linked", linkedDialog, linkedSurface}, {"module", module, module}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintDialogRequest r;
+        r.copies = 1;
+        try {
+            c.dlg.showPrint(r);
+            ADD_FAILURE() << "the print dialog opened without printers";
+        } catch (const PlatformError& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"プリンタがインストールされていません。")));
+        }
+        EXPECT_THROW(c.dlg.showSetup(2), PlatformError);
 
-    QtPrinterSurface surface;
-    surface.setFont({QStringLiteral("System"), 8, false, false, false, false, 0x80000008u});
-    EXPECT_THROW(surface.printLine(QStringLiteral("a")), PlatformError);
-    EXPECT_NO_THROW(surface.endDoc()); // nothing open: nothing to end
+        c.surface.setFont({QStringLiteral("System"), 8, false, false, false, false, 0x80000008u});
+        EXPECT_THROW(c.surface.printLine(QStringLiteral("a")), PlatformError);
+        EXPECT_NO_THROW(c.surface.endDoc()); // nothing open: nothing to end
+    }
     EXPECT_FALSE(QDir(home.path() + QStringLiteral("/.cups")).exists());
     qputenv("HOME", oldHome);
+}
+
+// A printing module that is not there fails every call with one message naming it, and
+// prints nothing; the program goes on.
+TEST(PrintModule, MissingModuleIsAMessageForEachCall)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pastrel-print.so"));
+    RecordingHelp help;
+    RecordingUi ui;
+    ModulePrinter printer(path, help, ui);
+    QString first;
+    try {
+        printer.showPrint(PrintDialogRequest{});
+        ADD_FAILURE() << "a missing module opened a dialog";
+    } catch (const PlatformError& e) {
+        first = e.text();
+    }
+    EXPECT_TRUE(first.startsWith(QStringLiteral(u"印刷の機能 %1 を読み込めません").arg(path))) << first.toStdString();
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { printer.showSetup(0); }, [&] { printer.setFont({}); }, [&] { printer.printLine(QStringLiteral("a")); }}) {
+        try {
+            call();
+            ADD_FAILURE() << "a missing module answered";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.text(), first);
+        }
+    }
+    EXPECT_NO_THROW(printer.endDoc());
 }
 
 TEST(PrinterSetupWindow, ListsThePrintersWithTheDefaultChosen)
