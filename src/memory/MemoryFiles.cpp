@@ -625,8 +625,20 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             });
         }
     }
+    // Each file goes to the disk while the next one is written beside its place; it is put in
+    // its own place before that next one, and its message, if any, comes first.
+    std::optional<FileSystem::PendingFile> pending;
+    const auto commitPending = [&] {
+        if (!pending)
+            return;
+        FileSystem::PendingFile file = std::move(*pending);
+        pending.reset();
+        report.step([&] { file.commit(FileSystem::FolderSync::Later); });
+    };
     for (const Memory& m : memories) {
-        report.step([&] {
+        std::exception_ptr failed;
+        std::optional<FileSystem::PendingFile> next;
+        try {
             const QString path = pathOf(dir, m.format, m.n);
             // Taken in any case, to make room for the next ones.
             std::optional<QByteArray> bytes;
@@ -643,11 +655,20 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             } else if (!keepsItsFile(bank, m.format, m.n, path)) {
                 if (notEncoded)
                     std::rethrow_exception(notEncoded);
-                FileSystem::writeAtomic(path, bytes ? *bytes : memoryFileBytes(bank, m.format, m.n),
-                                        FileSystem::FolderSync::Later);
+                next.emplace(path, bytes ? *bytes : memoryFileBytes(bank, m.format, m.n));
             }
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        commitPending();
+        if (next)
+            pending.emplace(std::move(*next));
+        report.step([&] {
+            if (failed)
+                std::rethrow_exception(failed);
         });
     }
+    commitPending();
     // Once for all the files: each one's bytes reached the disk before it replaced the former.
     // A file's own failure, said first, stays the one reported.
     if (!report.hasPending()) {

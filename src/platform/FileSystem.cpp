@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace FileSystem {
 namespace {
@@ -168,7 +169,7 @@ QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp)
     return data;
 }
 
-void writeAtomic(const QString& path, const QByteArray& data, FolderSync folderSync)
+PendingFile::PendingFile(const QString& path, const QByteArray& data) : path_(path)
 {
     const QByteArray target = native(path);
     struct stat former;
@@ -186,32 +187,62 @@ void writeAtomic(const QString& path, const QByteArray& data, FolderSync folderS
     }
 
     const QFileInfo info(path);
-    const QString folder = info.absolutePath();
     // Hidden, so that a copy killed before the rename leaves nothing that looks like a memory.
-    QByteArray temp = native(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600 until it is complete
-    if (fd < 0)
+    QByteArray temp = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    fd_ = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600 until it is complete
+    if (fd_ < 0)
         fail(cannotWrite(path), errno);
+    temp_ = temp;
 
-    int err = writeAll(fd, data);
+    int err = writeAll(fd_, data);
     const mode_t mode = replacing ? (former.st_mode & 0777) : (0666 & ~currentUmask());
-    if (!err && ::fchmod(fd, mode) != 0)
-        err = errno;
-    if (!err && ::fsync(fd) != 0)
-        err = errno;
-    // Some file systems report a failed write only here.
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (!err && ::rename(temp.constData(), target.constData()) != 0)
+    if (!err && ::fchmod(fd_, mode) != 0)
         err = errno;
     if (err) {
-        ::unlink(temp.constData());
+        discard();
         fail(cannotWrite(path), err);
     }
+    // Only a start: commit's fsync waits for it and reports what went wrong.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::exchange(other.temp_, {})), fd_(std::exchange(other.fd_, -1))
+{
+}
+
+PendingFile::~PendingFile() { discard(); }
+
+void PendingFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (!temp_.isEmpty())
+        ::unlink(std::exchange(temp_, {}).constData());
+}
+
+void PendingFile::commit(FolderSync folderSync)
+{
+    int err = ::fsync(fd_) != 0 ? errno : 0;
+    // Some file systems report a failed write only here.
+    if (::close(std::exchange(fd_, -1)) != 0 && !err)
+        err = errno;
+    if (!err && ::rename(temp_.constData(), native(path_).constData()) != 0)
+        err = errno;
+    if (err) {
+        discard();
+        fail(cannotWrite(path_), err);
+    }
+    temp_.clear();
 
     // The rename itself reaches the disk with the folder.
     if (folderSync == FolderSync::Now)
-        syncFolder(folder);
+        syncFolder(QFileInfo(path_).absolutePath());
+}
+
+void writeAtomic(const QString& path, const QByteArray& data, FolderSync folderSync)
+{
+    PendingFile(path, data).commit(folderSync);
 }
 
 void syncFolder(const QString& folder)

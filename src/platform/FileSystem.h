@@ -40,6 +40,25 @@ enum class FolderSync { Now, Later };
 // file is left. A link in the file's place is replaced by the file, never written through.
 // The file keeps the former file's permissions.
 void writeAtomic(const QString& path, const QByteArray& data, FolderSync folderSync = FolderSync::Now);
+// writeAtomic in two halves, so the disk writes one file while the caller prepares the next:
+// the constructor writes the bytes beside the file and starts them on their way to the disk,
+// commit() waits until they are there and puts them in the file's place. One that is never
+// committed leaves the former file and no temporary file. Both halves throw as writeAtomic.
+class PendingFile {
+public:
+    PendingFile(const QString& path, const QByteArray& data);
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile();
+    void commit(FolderSync folderSync = FolderSync::Now);
+
+private:
+    void discard();
+
+    QString path_;
+    QByteArray temp_; // empty once committed or discarded
+    int fd_ = -1;
+};
 // Has the files replaced and removed in the folder recorded on the disk.
 void syncFolder(const QString& folder);
 // Removes the file if it is there; a missing file is no failure. A link is removed as a link.

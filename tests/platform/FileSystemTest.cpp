@@ -134,6 +134,28 @@ TEST(FileSystem, AFailedWriteLeavesTheFormerFileWhole)
     EXPECT_EQ(FileSystem::readAll(path), QByteArray("new"));
 }
 
+// Written but not yet committed, a file is only a hidden temporary beside its place: the
+// former file is still what is read, a second one can be on its way meanwhile, and one that
+// is dropped (the save stopped by an error) leaves nothing behind.
+TEST(FileSystem, APendingFileReplacesTheFormerOneOnlyAtItsCommit)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("pttxt1.dat")), second = dir.filePath(QStringLiteral("pttxt2.dat"));
+    FileSystem::writeAtomic(first, "old 1");
+    FileSystem::writeAtomic(second, "old 2");
+    {
+        FileSystem::PendingFile one(first, "new 1");
+        FileSystem::PendingFile two(second, "new 2");
+        EXPECT_EQ(FileSystem::readAll(first), QByteArray("old 1"));
+        EXPECT_EQ(entries(dir.path()).size(), 4);
+        one.commit(FileSystem::FolderSync::Later);
+        EXPECT_EQ(FileSystem::readAll(first), QByteArray("new 1"));
+        FileSystem::PendingFile moved(std::move(two)); // the moved-from one owns nothing any more
+    }
+    EXPECT_EQ(FileSystem::readAll(second), QByteArray("old 2"));
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("pttxt1.dat"), QStringLiteral("pttxt2.dat")}));
+}
+
 // The message says which file and why, in words.
 TEST(FileSystem, WriteFailuresNameTheFileAndTheCause)
 {
