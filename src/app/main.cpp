@@ -26,6 +26,7 @@
 
 static int run(int argc, char** argv)
 {
+    FontConfigurationAhead fontConfiguration;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pastrel"));
     QApplication::setOrganizationName(QStringLiteral("Pastrel"));
@@ -39,6 +40,7 @@ static int run(int argc, char** argv)
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
+    fontConfiguration.wait();
     RegisterFontSubstitutions();
     UseJapaneseUiFont();
 

@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
 QStringList available(const QStringList& wanted)
 {
@@ -57,4 +59,14 @@ void UseJapaneseUiFont()
     // Without a class name this also drops the per-class fonts a desktop theme may have set
     // (menus, message boxes), so every window uses the one family.
     QApplication::setFont(f);
+}
+
+FontConfigurationAhead::FontConfigurationAhead() : thread_([] { FcInit(); }) {}
+
+FontConfigurationAhead::~FontConfigurationAhead() { wait(); }
+
+void FontConfigurationAhead::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
 }
