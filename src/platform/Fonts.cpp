@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
+#include <system_error>
 
 namespace {
 QStringList available(const QStringList& wanted)
@@ -61,7 +62,14 @@ void UseJapaneseUiFont()
     QApplication::setFont(f);
 }
 
-FontConfigurationAhead::FontConfigurationAhead() : thread_([] { FcInit(); }) {}
+FontConfigurationAhead::FontConfigurationAhead()
+{
+    // Without a thread to spare, the first font lookup reads the configuration as before.
+    try {
+        thread_ = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+    }
+}
 
 FontConfigurationAhead::~FontConfigurationAhead() { wait(); }
 
