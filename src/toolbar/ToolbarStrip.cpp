@@ -131,13 +131,13 @@ void ToolbarStrip::render()
     for (int i = 0; i < kItemCount; ++i) {
         const ButtonLook& b = look.buttons[i];
         const QRect face = rectOf(b.faceLeft, b.faceTop, kFaceSize);
-        place(images_[i], face, b.raisedVisible);
-        place(images_[kItemCount + i], face, b.pressedVisible);
-        place(images_[2 * kItemCount + i], rectOf(b.glyphLeft, b.glyphTop, kGlyphSize), b.glyphVisible);
+        place(images_[slot(kRaised, i)], face, b.raisedVisible);
+        place(images_[slot(kPressed, i)], face, b.pressedVisible);
+        place(images_[slot(kGlyphs, i)], rectOf(b.glyphLeft, b.glyphTop, kGlyphSize), b.glyphVisible);
     }
     for (int k = 0; k < 3; ++k) {
         const OverlayLook& o = look.overlays[k];
-        place(images_[3 * kItemCount + k], rectOf(o.left, o.top, kOverlaySize), o.visible);
+        place(images_[slot(kOverlays, k)], rectOf(o.left, o.top, kOverlaySize), o.visible);
     }
     const NameLabelLook& label = look.nameLabel;
     if (label.visible) {

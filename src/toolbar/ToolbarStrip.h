@@ -53,10 +53,10 @@ public:
     double faceWidthTwips() const { return kFaceSize; }
     double faceHeightTwips() const { return kFaceSize; }
 
-    const StripImage* Image1(int i) const { return &images_.at(i); }
-    const StripImage* Image2(int i) const { return &images_.at(kItemCount + i); }
-    const StripImage* Image3(int i) const { return &images_.at(2 * kItemCount + i); }
-    const StripImage* Image4(int i) const { return &images_.at(3 * kItemCount + i); }
+    const StripImage* Image1(int i) const { return &images_.at(slot(kRaised, i)); }
+    const StripImage* Image2(int i) const { return &images_.at(slot(kPressed, i)); }
+    const StripImage* Image3(int i) const { return &images_.at(slot(kGlyphs, i)); }
+    const StripImage* Image4(int i) const { return &images_.at(slot(kOverlays, i)); }
     QLabel* Label2() const { return label2_; }
     const ToolbarMachine& machine() const { return machine_; }
 
@@ -87,6 +87,8 @@ private:
     ToolbarHost& host_;
     ToolbarMachine machine_;
     // Raised faces, pressed faces, glyphs, overlays: in drawing order.
+    enum ImageSet { kRaised, kPressed, kGlyphs, kOverlays };
+    static size_t slot(ImageSet set, int i) { return size_t(set) * kItemCount + size_t(i); }
     std::vector<StripImage> images_;
     QLabel* label2_ = nullptr;
 
