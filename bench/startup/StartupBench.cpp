@@ -29,6 +29,7 @@ struct Run {
     double titleMs = -1; // to the title window mapped, in the title case
     double mainCpuMs = -1; // the main thread's time on a CPU until the main window was mapped
     double residentMb = -1;
+    ResidentParts parts;
 };
 } // namespace
 
@@ -76,10 +77,11 @@ int main(int argc, char** argv)
         }
         usleep(kSettleMs * 1000);
         run.residentMb = double(residentKb(pid)) / 1024.0;
+        run.parts = residentParts(pid, home.appDir());
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (run.mainMs < 0 || (c == kTitle && run.titleMs < 0) || run.residentMb < 0)
+        if (run.mainMs < 0 || (c == kTitle && run.titleMs < 0) || run.residentMb < 0 || !run.parts.ok)
             return std::nullopt;
         return run;
     };
@@ -87,6 +89,7 @@ int main(int argc, char** argv)
     for (int c = 0; c < kCases; ++c) // warms the caches for all
         start(Case(c));
     std::vector<double> mainMs[kCases], titleMs, residentMb[kCases], mainCpuMs[kCases];
+    std::vector<double> partMb[kCases][ResidentParts::kParts], withoutFontsMb[kCases];
     for (int i = 0; i < rounds; ++i) {
         // In turns, the order rotated each round, so a drift of the machine falls on all.
         for (int k = 0; k < kCases; ++k) {
@@ -99,6 +102,9 @@ int main(int argc, char** argv)
             mainMs[c].push_back(r->mainMs);
             mainCpuMs[c].push_back(r->mainCpuMs);
             residentMb[c].push_back(r->residentMb);
+            for (int p = 0; p < ResidentParts::kParts; ++p)
+                partMb[c][p].push_back(double(r->parts.kb[p]) / 1024.0);
+            withoutFontsMb[c].push_back(r->residentMb - double(r->parts.kb[ResidentParts::kFonts]) / 1024.0);
             if (c == kTitle)
                 titleMs.push_back(r->titleMs);
         }
@@ -132,5 +138,19 @@ int main(int argc, char** argv)
     }
     std::printf("  main window first against the bare window in the Japanese UI font: %.3f\n",
                 quantile(residentMb[kMain], 0.5) / quantile(residentMb[kBareJapanese], 0.5));
+    // Where it lies: the program must draw in two Japanese faces, the bare window in one
+    // Latin face, and each face's file counts with every page of it that was touched.
+    std::printf("  where it lies, medians in MB:%*s", 8, "");
+    for (const char* n : {"bare", "Japanese", "main", "title"})
+        std::printf("%9s", n);
+    std::printf("\n");
+    for (int p = 0; p < ResidentParts::kParts; ++p) {
+        std::printf("    %-34s", kResidentPartNames[p]);
+        for (int c = 0; c < kCases; ++c)
+            std::printf("%9.1f", quantile(partMb[c][p], 0.5));
+        std::printf("\n");
+    }
+    std::printf("  not counting the font files, main window first against the bare window: %.3f\n",
+                quantile(withoutFontsMb[kMain], 0.5) / quantile(withoutFontsMb[kBare], 0.5));
     return 0;
 }

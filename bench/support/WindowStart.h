@@ -224,4 +224,49 @@ inline long residentKb(pid_t pid)
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
 }
+
+// Where a running process's resident memory lies (kB, from its smaps): the font files it has
+// mapped, the files of its own program folder, the shared libraries, and its heap, stacks and
+// other anonymous memory; what is left (locale data, caches, shared memory) is `other`.
+struct ResidentParts {
+    enum Part { kFonts, kOwnFiles, kLibraries, kAnonymous, kOther, kParts };
+    long kb[kParts] = {};
+    bool ok = false;
+};
+inline const char* const kResidentPartNames[ResidentParts::kParts] = {"font files", "own program files", "shared libraries",
+                                                                      "heap, stacks, anonymous", "other"};
+
+inline ResidentParts residentParts(pid_t pid, const QString& programDir)
+{
+    ResidentParts parts;
+    QFile f(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return parts;
+    const QByteArray own = QDir(programDir).canonicalPath().toLocal8Bit() + '/';
+    ResidentParts::Part part = ResidentParts::kOther;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("Rss:")) {
+            parts.kb[part] += line.mid(4).trimmed().split(' ').first().toLong();
+            continue;
+        }
+        // A mapping's first line: "start-end perms offset dev inode [path]".
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 5 || !fields[0].contains('-') || fields[0].endsWith(':'))
+            continue;
+        const QByteArray path = fields.size() > 5 ? fields[5] : QByteArray();
+        const QByteArray lower = path.toLower();
+        if (path.isEmpty() || path.startsWith('['))
+            part = path.startsWith("[vdso]") || path.startsWith("[vvar]") ? ResidentParts::kOther : ResidentParts::kAnonymous;
+        else if (path.startsWith(own))
+            part = ResidentParts::kOwnFiles;
+        else if (lower.endsWith(".ttf") || lower.endsWith(".otf") || lower.endsWith(".ttc") || lower.endsWith(".pfb"))
+            part = ResidentParts::kFonts;
+        else if (path.contains(".so"))
+            part = ResidentParts::kLibraries;
+        else
+            part = ResidentParts::kOther;
+    }
+    parts.ok = true;
+    return parts;
+}
 } // namespace windowstart
