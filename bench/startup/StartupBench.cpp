@@ -3,7 +3,8 @@
 // start has settled, over several rounds taken in turns, as medians and their ratios. The
 // program starts with its main window as the first window (TitleLogo set) and, as a second
 // case, with the title window it shows by default. A second baseline, the bare window in the
-// program's Japanese UI font, shows what of the difference is the font's.
+// program's Japanese UI font, shows what of the difference is the font's; the resident memory
+// is also split by where it lies (font files, the program's own files, libraries, heap).
 //
 // Usage: startup_bench PROGRAM_DIR [ROUNDS]   (15 rounds unless told; run.sh beside this file
 // brings an X server with a window manager and a sound server of its own)
