@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "ProgramProcess.h"
+#include "WindowManager.h"
 #include "WmfBuilder.h"
 
 #include "../support/XConnection.h"
@@ -445,20 +446,8 @@ private:
             model_.memory[format][n] = v;
         }
 
-        if (!desktop::windowManagerRunning()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HOME"), home_);
-            for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-                env.insert(QLatin1String(v), dir_.filePath(QStringLiteral("wm")));
-            wm_.setProcessEnvironment(env);
-            wm_.setStandardOutputFile(QProcess::nullDevice());
-            wm_.setStandardErrorFile(QProcess::nullDevice());
-            wm_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            if (!wm_.waitForStarted(10000))
-                return fail(QStringLiteral("openbox does not start (scripts/install-deps.sh test installs it)"));
-            if (!waitFor(desktop::windowManagerRunning, 20000))
-                return fail(QStringLiteral("openbox does not manage the screen"));
-        }
+        if (const QString wmError = StartWindowManagerIfNone(wm_, dir_.filePath(QStringLiteral("wm")), home_); !wmError.isEmpty())
+            return fail(wmError);
         desktop::parkPointer();
         if (!input_.start())
             return fail(QStringLiteral("xdotool does not start"));

@@ -3,6 +3,7 @@
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
+#include "WindowManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,6 @@ QString run(const QString& program, const QStringList& args)
         p.waitForFinished(1000);
     }
     return QString::fromLatin1(p.readAllStandardOutput());
-}
-
-bool windowManagerRunning()
-{
-    return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains(QStringLiteral("window id"));
 }
 
 // Window ids in the window manager's stacking order, bottom first.
@@ -77,16 +72,8 @@ protected:
             GTEST_SKIP() << "needs an X server";
         ASSERT_TRUE(dir.isValid());
         // Stacking only exists under a window manager: bring our own when the display has none.
-        if (!windowManagerRunning()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-                env.insert(QLatin1String(v), dir.filePath(QStringLiteral("wm")));
-            wm.setProcessEnvironment(env);
-            wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            ASSERT_TRUE(wm.waitForStarted()) << "openbox is needed (scripts/install-deps.sh test)";
-            ASSERT_TRUE(waitFor(windowManagerRunning, 10000));
-        }
+        const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")));
+        ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
         appDir = dir.filePath(QStringLiteral("app"));
         QDir().mkpath(appDir);
         const QString built = QStringLiteral(PASTREL_EXE);

@@ -43,19 +43,6 @@ inline QString run(const QString& program, const QStringList& args, int* exitCod
 
 inline QString xdotool(const QStringList& args, int* exitCode = nullptr) { return run(QStringLiteral("xdotool"), args, exitCode); }
 
-// A window manager that stopped may leave its check window's id on the root: the check window
-// itself must still be there.
-inline bool windowManagerRunning()
-{
-    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-    const QString id = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(out).captured(1);
-    if (id.isEmpty())
-        return false;
-    int code = 0;
-    run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
-    return code == 0;
-}
-
 // Visible windows of a process, optionally only those whose name matches a pattern.
 inline QStringList windowsOf(qint64 pid, const QString& namePattern = {})
 {

@@ -5,6 +5,7 @@
 #include "Desktop.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
+#include "WindowManager.h"
 #include "WmfBuilder.h"
 
 #include <QDir>
@@ -53,17 +54,8 @@ protected:
         QFile::setPermissions(home + QStringLiteral("/run"), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
         ini = home + QStringLiteral("/.config/Pastrel/Pastrel.ini");
 
-        if (!windowManagerRunning()) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HOME"), home);
-            for (const char* v : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-                env.insert(QLatin1String(v), dir.filePath(QStringLiteral("wm")));
-            wm.setProcessEnvironment(env);
-            wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            ASSERT_TRUE(wm.waitForStarted()) << "openbox is needed (scripts/install-deps.sh test)";
-            ASSERT_TRUE(waitFor(windowManagerRunning, 20000));
-        }
+        const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")), home);
+        ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
         parkPointer();
     }
 
