@@ -3,6 +3,7 @@
 // right after it. Without a sound server, or with one that never answers, the program runs and
 // ends as always, silently.
 #include "MonitorRecording.h"
+#include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
@@ -77,18 +78,12 @@ protected:
     bool launch(const QString& settings, const QString& pulseServer = {})
     {
         putBytes(ini, settings.toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = PrivateFoldersEnvironment(dir.path());
         if (!pulseServer.isEmpty()) {
             env.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
             // The sound library keeps a cookie; not in the user's home.
             env.insert(QStringLiteral("PULSE_COOKIE"), dir.filePath(QStringLiteral("cookie")));
         }
-        QDir().mkpath(dir.filePath(QStringLiteral("run")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(appDir + QStringLiteral("/pastrel"), {});
