@@ -1,12 +1,5 @@
 // The Edit menu against the real X11 clipboard, with xclip as the other program.
-#include "FakeFileOpenDialog.h"
-#include "FakeFontDialog.h"
-#include "FakePrinterDialog.h"
-#include "MemorySettingsStore.h"
-#include "RecordingHelp.h"
-#include "RecordingPrinter.h"
-#include "RecordingSoundPlayer.h"
-#include "RecordingUi.h"
+#include "MainWindowDoubles.h"
 #include "TestFiles.h"
 #include "../x11/XclipTool.h"
 
@@ -38,18 +31,15 @@ QByteArray png(QRgb colour)
     return pngBytes(img);
 }
 
-class MainWindowX11 : public ::testing::Test {
+class MainWindowX11 : public ::testing::Test, protected PortDoubles {
 protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != u"xcb")
             GTEST_SKIP() << "needs an X server";
-        FileSystem::writeAtomic(dir.filePath(QStringLiteral("tabctl32.ocx")), "module");
-        state.folders = FindFolders(dir.path(), QString());
-        settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
+        prepareProgramFolder();
         clipboard = std::make_unique<QtClipboardService>();
-        platform = std::make_unique<Platform>(Platform{*clipboard, settings, ui, sound, instance, help, printer,
-                                                        printerDialog, fontDialog, fileOpen});
+        platform = std::make_unique<Platform>(platformWith(*clipboard));
         window = std::make_unique<frmMain>(state, *platform);
         ASSERT_TRUE(window->load());
         window->show();
@@ -62,17 +52,6 @@ protected:
     }
     void run(const char* action) { window->action(action)->trigger(); }
 
-    QTemporaryDir dir;
-    AppState state;
-    MemorySettingsStore settings;
-    RecordingUi ui;
-    RecordingSoundPlayer sound;
-    InstanceGuard instance{QDir(dir.path()).filePath(QStringLiteral("lock"))};
-    RecordingHelp help;
-    RecordingPrinter printer;
-    FakePrinterDialog printerDialog;
-    FakeFontDialog fontDialog;
-    FakeFileOpenDialog fileOpen;
     std::unique_ptr<QtClipboardService> clipboard;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<frmMain> window;

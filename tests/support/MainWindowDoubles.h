@@ -19,9 +19,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-// What a main window under test is handed: its state, a temporary folder, and every port of
-// the platform as a double. Fixtures derive from it, so the doubles keep their names.
-struct MainWindowDoubles {
+// What a main window under test is handed, but for the clipboard: its state, a temporary
+// folder, and every other port of the platform as a double. Fixtures derive from it, so the
+// doubles keep their names.
+struct PortDoubles {
     // A program folder with the tab control component, and no title window.
     void prepareProgramFolder()
     {
@@ -29,10 +30,13 @@ struct MainWindowDoubles {
         state.folders = FindFolders(dir.path(), QString());
         settings.set(QStringLiteral("Settei"), QStringLiteral("TitleLogo"), QStringLiteral("1"));
     }
+    Platform platformWith(ClipboardService& clipboard)
+    {
+        return Platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
+    }
 
     QTemporaryDir dir;
     AppState state;
-    FakeClipboard clipboard;
     MemorySettingsStore settings;
     RecordingUi ui;
     RecordingSoundPlayer sound;
@@ -42,5 +46,10 @@ struct MainWindowDoubles {
     FakePrinterDialog printerDialog;
     FakeFontDialog fontDialog;
     FakeFileOpenDialog fileOpen;
-    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printerDialog, fontDialog, fileOpen};
+};
+
+// The same with a clipboard double.
+struct MainWindowDoubles : PortDoubles {
+    FakeClipboard clipboard;
+    Platform platform = platformWith(clipboard);
 };
