@@ -25,11 +25,7 @@ protected:
         if (QGuiApplication::platformName() != u"xcb")
             GTEST_SKIP() << "needs an X server";
         appDir = dir.filePath(QStringLiteral("app"));
-        QDir().mkpath(appDir);
-        const QString built = QStringLiteral(PASTREL_EXE);
-        ASSERT_TRUE(QFile::copy(built, appDir + QStringLiteral("/pastrel")));
-        QFile::setPermissions(appDir + QStringLiteral("/pastrel"), QFile::ExeOwner | QFile::ReadOwner);
-        putBytes(appDir + QStringLiteral("/tabctl32.ocx"), bytesOf(QFileInfo(built).path() + QStringLiteral("/tabctl32.ocx")));
+        ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir));
         ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
         putBytes(ini, "[Settei]\nTitleLogo=1\nPastrel=1\n");
     }

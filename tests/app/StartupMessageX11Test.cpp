@@ -75,11 +75,7 @@ protected:
         const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")));
         ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
         appDir = dir.filePath(QStringLiteral("app"));
-        QDir().mkpath(appDir);
-        const QString built = QStringLiteral(PASTREL_EXE);
-        ASSERT_TRUE(QFile::copy(built, appDir + QStringLiteral("/pastrel")));
-        QFile::setPermissions(appDir + QStringLiteral("/pastrel"), QFile::ExeOwner | QFile::ReadOwner);
-        putBytes(appDir + QStringLiteral("/tabctl32.ocx"), bytesOf(QFileInfo(built).path() + QStringLiteral("/tabctl32.ocx")));
+        ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir));
         // TitleLogo=0: the title window is shown.
         putBytes(dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini")), "[Settei]\nTitleLogo=0\nPastrel=0\n");
         // A metafile whose first record claims far more bytes than the file holds.

@@ -36,15 +36,8 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X server";
         appDir = dir.filePath(QStringLiteral("app"));
-        const QString built = QStringLiteral(PASTREL_EXE);
-        const QString builtDir = QFileInfo(built).path();
-        putBytes(appDir + QStringLiteral("/pastrel"), bytesOf(built));
-        QFile::setPermissions(appDir + QStringLiteral("/pastrel"), QFile::ExeOwner | QFile::ReadOwner);
-        for (const char* name : {"tabctl32.ocx", "pastrel-sound.so"})
-            putBytes(appDir + u'/' + QLatin1String(name), bytesOf(builtDir + u'/' + QLatin1String(name)));
-        for (const char* name : {"chord.wav", "tada.wav"})
-            putBytes(appDir + QStringLiteral("/media/") + QLatin1String(name),
-                     bytesOf(builtDir + QStringLiteral("/media/") + QLatin1String(name)));
+        ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir,
+                                      {"tabctl32.ocx", "pastrel-sound.so", "media/chord.wav", "media/tada.wav"}));
         ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
     }
     void TearDown() override

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+
+#include <initializer_list>
 
 // Environments for the real program started by a test, so nothing of the user's own is read
 // or written.
@@ -38,6 +41,27 @@ inline QProcessEnvironment PrivateFoldersEnvironment(const QString& root)
     QDir().mkpath(dir.filePath(QStringLiteral("run")));
     QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
     return env;
+}
+
+// A program folder at appDir as the build lays it out: the executable built (a copy of it,
+// named pastrel) and the files named beside it, by their paths in the build's folder (such as
+// "media/chord.wav"). False when one of them cannot be copied.
+inline bool CopyProgramFolder(const QString& built, const QString& appDir,
+                              std::initializer_list<const char*> files = {"tabctl32.ocx"})
+{
+    const QDir from = QFileInfo(built).dir(), to(appDir);
+    const auto copy = [&](const QString& source, const QString& target) {
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        return QFile::copy(source, target);
+    };
+    if (!copy(built, to.filePath(QStringLiteral("pastrel")))
+        || !QFile::setPermissions(to.filePath(QStringLiteral("pastrel")), QFile::ExeOwner | QFile::ReadOwner))
+        return false;
+    for (const char* f : files)
+        if (!copy(from.filePath(QLatin1String(f)), to.filePath(QLatin1String(f))))
+            return false;
+    return true;
 }
 
 // Ends a process the test started: asked to end, killed if it has not within askMs.
