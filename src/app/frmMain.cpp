@@ -2,6 +2,7 @@
 
 #include "app/Environment.h"
 #include "app/FrameLayout.h"
+#include "app/MenuStyle.h"
 #include "app/MenuTable.h"
 #include "app/frmStart.h"
 #include "help/ProgramIcon.h"
@@ -29,9 +30,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -41,38 +39,6 @@ namespace {
 const QString kDesignCaret = QStringLiteral("    0:    0");
 constexpr double kLabelTop = 45;       // Label1 and Label5(0) in the status bar
 constexpr double kLabel1Height = 255;  // design height of the hint line
-// Check items of the menus show their mark while checked and nothing otherwise, as the
-// program's menus always have; some styles (Fusion) draw an empty box for an unchecked one.
-class MenuMarkStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
-    {
-        if (element == CE_MenuItem) {
-            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-                item && item->checkType == QStyleOptionMenuItem::NonExclusive && !item->checked) {
-                QStyleOptionMenuItem plain(*item);
-                plain.checkType = QStyleOptionMenuItem::NotCheckable;
-                QProxyStyle::drawControl(element, &plain, painter, widget);
-                return;
-            }
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-};
-
-// One for the process: a widget's style must outlive the widget.
-QStyle* menuMarkStyle()
-{
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new MenuMarkStyle(QApplication::style()->name());
-        style->setParent(qApp);
-    }
-    return style;
-}
-
 QFont statusFont(const QFont& base)
 {
     QFont f(QStringLiteral(u"ＭＳ ゴシック"));
@@ -162,7 +128,7 @@ void frmMain::buildMenus()
         case MenuEntry::Kind::Submenu: {
             QMenu* m = parent ? parent->addMenu(e.caption) : menuBar()->addMenu(e.caption);
             m->setObjectName(e.name);
-            m->setStyle(menuMarkStyle());
+            m->setStyle(MenuStyle::shared());
             m->menuAction()->setObjectName(e.name);
             parents[e.depth] = m;
             if (e.kind == MenuEntry::Kind::Title) {
