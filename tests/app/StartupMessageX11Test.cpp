@@ -15,21 +15,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
-    }
-    return QString::fromLatin1(p.readAllStandardOutput());
-}
-
 // Window ids in the window manager's stacking order, bottom first.
 QList<qulonglong> stacking()
 {
-    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     QList<qulonglong> ids;
     const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
     for (auto it = hex.globalMatch(out); it.hasNext();)
@@ -39,12 +28,12 @@ QList<qulonglong> stacking()
 
 QString windowType(qulonglong id)
 {
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_WINDOW_TYPE")});
 }
 
 QRect geometryOf(qulonglong id)
 {
-    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const QString out = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     auto field = [&](const char* name) {
         const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
         return re.match(out).captured(1).toInt();
@@ -56,12 +45,12 @@ QRect geometryOf(qulonglong id)
 // holds the program's window), as xwininfo's tree lists them.
 QString windowAt(QPoint at)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-    const QString where = run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    const QString where = RunTool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
     const QString id = QRegularExpression(QStringLiteral("WINDOW=(\\d+)")).match(where).captured(1);
     if (id.isEmpty())
         return {};
-    return run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), id});
+    return RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), id});
 }
 
 class StartupMessage : public ::testing::Test {
@@ -102,7 +91,7 @@ protected:
     QList<qulonglong> shownWindows() const
     {
         QList<qulonglong> ids;
-        const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        const QString out = RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                              QStringLiteral("--pid"), QString::number(program.processId())});
         for (const QString& s : out.split(u'\n', Qt::SkipEmptyParts))
             ids << s.toULongLong();
@@ -152,7 +141,7 @@ TEST_F(StartupMessage, IsAboveTheTitleWindowAndItsOkButtonAnswersIt)
     // The OK button stands at the box's lower right; a click there reaches the box only if
     // nothing covers it.
     const QPoint ok(g.right() - 40, g.bottom() - 20);
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(ok.x()), QString::number(ok.y()),
+    RunTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(ok.x()), QString::number(ok.y()),
                                     QStringLiteral("click"), QStringLiteral("1")});
     EXPECT_TRUE(waitFor([&] { return !shownWindows().contains(box); }, 5000)) << "the click did not answer the message";
     // Answered, the start goes on: the title window closes and the main window stays.

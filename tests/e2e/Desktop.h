@@ -2,6 +2,7 @@
 
 // The desktop seen from outside the program: windows as the X server and the window manager
 // list them, real input through XTEST (xdotool), screenshots of the screen itself.
+#include "ProgramProcess.h"
 #include "WaitFor.h"
 
 #include <QDir>
@@ -20,28 +21,7 @@
 
 namespace desktop {
 
-// Runs a tool and returns its output; a tool that hangs (a server that stopped answering)
-// is killed rather than holding the suite.
-inline QString run(const QString& program, const QStringList& args, int* exitCode = nullptr, int ms = 10000)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(program, args);
-    if (!p.waitForStarted(ms)) {
-        if (exitCode)
-            *exitCode = -1;
-        return {};
-    }
-    if (!p.waitForFinished(ms)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-inline QString xdotool(const QStringList& args, int* exitCode = nullptr) { return run(QStringLiteral("xdotool"), args, exitCode); }
+inline QString xdotool(const QStringList& args, int* exitCode = nullptr) { return RunTool(QStringLiteral("xdotool"), args, exitCode); }
 
 // Visible windows of a process, optionally only those whose name matches a pattern.
 inline QStringList windowsOf(qint64 pid, const QString& namePattern = {})
@@ -71,20 +51,20 @@ inline qint64 pidOf(const QString& id) { return xdotool({QStringLiteral("getwind
 // moment, so a window seen only once may still vanish and come back.
 inline bool isManaged(const QString& id)
 {
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
+    return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")})
         .contains(QStringLiteral("window state: Normal"));
 }
 
 inline bool isSplash(const QString& id)
 {
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+    return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
         .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_SPLASH"));
 }
 
 // The window's own area on the screen, without the window manager's frame.
 inline QRect geometryOf(const QString& id)
 {
-    const QString out = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString out = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     auto field = [&](const char* name) {
         const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
         return re.match(out).captured(1).toInt();
@@ -130,7 +110,7 @@ inline QString describeProcess(qint64 pid)
         out += QStringLiteral("\n  thread %1 %2 state %3 wchan %4").arg(t, read("comm"), stat.mid(paren + 2, 1), read("wchan"));
     }
     int code = 0;
-    const QString stacks = run(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+    const QString stacks = RunTool(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
                                                        QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")}, &code, 60000);
     if (code == 0)
         out += u'\n' + stacks;
@@ -162,7 +142,7 @@ inline void click(QPoint at, int button)
 // half-way down the title bar (the frame's sides come from _NET_FRAME_EXTENTS).
 inline std::optional<QPoint> closeBoxOf(const QString& id)
 {
-    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(out);
     const QRect g = geometryOf(id);

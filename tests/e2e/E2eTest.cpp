@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         prefix = dir.filePath(QStringLiteral("prefix"));
         int code = 0;
-        const QString out = run(QStringLiteral(PASTREL_CMAKE), {QStringLiteral("--install"), QStringLiteral(PASTREL_BUILD_DIR),
+        const QString out = RunTool(QStringLiteral(PASTREL_CMAKE), {QStringLiteral("--install"), QStringLiteral(PASTREL_BUILD_DIR),
                                                                  QStringLiteral("--prefix"), prefix}, &code, 120000);
         ASSERT_EQ(code, 0) << out.toStdString();
         programDir = prefix + QStringLiteral("/lib/pastrel");
@@ -299,13 +299,13 @@ private:
     QProcess shell_;
 };
 
-QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}); }
+QString pdfText(const QString& file) { return RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}); }
 
 // The family names of the fonts a PDF uses (a subset's tag "ABCDEF+" left off).
 QStringList pdfFontFamilies(const QString& file)
 {
     QStringList out;
-    const QStringList lines = run(QStringLiteral("pdffonts"), {file}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = RunTool(QStringLiteral("pdffonts"), {file}).split(u'\n', Qt::SkipEmptyParts);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         QString name = lines[i].section(u' ', 0, 0);
         name = name.mid(name.indexOf(u'+') + 1);

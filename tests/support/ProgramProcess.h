@@ -6,8 +6,30 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
+
+// Runs a tool and returns its output; a tool that hangs (a server that stopped answering)
+// is killed rather than holding the suite. exitCode gets -1 when it did not start or end.
+inline QString RunTool(const QString& program, const QStringList& args, int* exitCode = nullptr, int ms = 10000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(ms)) {
+        if (exitCode)
+            *exitCode = -1;
+        return {};
+    }
+    if (!p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 // Environments for the real program started by a test, so nothing of the user's own is read
 // or written.

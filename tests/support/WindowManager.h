@@ -1,41 +1,27 @@
 #pragma once
 
+#include "ProgramProcess.h"
+#include "WaitFor.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
-#include <thread>
-
 // A window manager for the tests that need one (stacking, frames, focus): the one that manages
 // the test's X server, or openbox started for the test when none does.
-
-namespace windowmanager_detail {
-inline QString xprop(const QStringList& args, int* exitCode)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
-    }
-    *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromLatin1(p.readAllStandardOutput());
-}
-} // namespace windowmanager_detail
 
 // A window manager that stopped may leave its check window's id on the root: the check window
 // itself must still be there.
 inline bool WindowManagerRunning()
 {
     int code = 0;
-    const QString out = windowmanager_detail::xprop({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
+    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
     const QString id = QRegularExpression(QStringLiteral("window id # (0x[0-9a-fA-F]+)")).match(out).captured(1);
     if (id.isEmpty())
         return false;
-    windowmanager_detail::xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
+    RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &code);
     return code == 0;
 }
 
@@ -58,12 +44,9 @@ inline QString StartWindowManagerIfNone(QProcess& wm, const QString& stateDir, c
     wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     if (!wm.waitForStarted(10000))
         return QStringLiteral("openbox does not start (scripts/install-deps.sh test installs it)");
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20); !WindowManagerRunning();) {
-        if (wm.state() == QProcess::NotRunning)
-            return QStringLiteral("openbox ended (its messages are above)");
-        if (std::chrono::steady_clock::now() > until)
-            return QStringLiteral("openbox does not manage the screen");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
+    waitFor([&] { return WindowManagerRunning() || wm.state() == QProcess::NotRunning; }, 20000);
+    if (WindowManagerRunning())
+        return {};
+    return wm.state() == QProcess::NotRunning ? QStringLiteral("openbox ended (its messages are above)")
+                                              : QStringLiteral("openbox does not manage the screen");
 }
