@@ -12,8 +12,8 @@ class Ui;
 // The printer and its dialogs from the printing back end module (the toolkit's print support
 // and our dialogs on it), loaded with the first print or printer dialog rather than with the
 // program: most runs never print, and a start would otherwise load the toolkit's print
-// support and keep it in memory all day. A module that is missing or cannot load fails each call with a message, as a
-// printer that is not there does.
+// support and keep it in memory all day. A module that is missing or cannot load fails each
+// call with a message, as a printer that is not there does.
 class ModulePrinter : public PrinterSurface, public PrinterDialog {
 public:
     ModulePrinter(QString modulePath, HelpEngine& help, Ui& ui);
