@@ -64,11 +64,22 @@ public:
     const Stamp& loadedFrom(ClipFormat f, int n) const { return stamps_.at(f).at(n - 1); }
     void setLoadedFrom(ClipFormat f, int n, const Stamp& stamp) { stamps_.at(f).at(n - 1) = stamp; }
 
+    // A file that was there at start but could not be read (n 0: the clipboard's file of the
+    // format). It is the user's data all the same, so it stays as it is until the memory is
+    // filled or emptied; every setter drops the mark.
+    bool fileUnread(ClipFormat f, int n) const { return unread_.at(f).at(n); }
+    void setFileUnread(ClipFormat f, int n) { unread_.at(f).at(n) = true; }
+
 private:
-    void changed(ClipFormat f, int n) { stamps_.at(f).at(n - 1).reset(); }
+    void changed(ClipFormat f, int n)
+    {
+        stamps_.at(f).at(n - 1).reset();
+        unread_.at(f).at(n) = false;
+    }
 
     std::array<QString, kCount> text_;
     std::array<Picture, kCount> bitmap_;
     std::array<Picture, kCount> metafile_;
     std::array<std::array<Stamp, kCount>, 3> stamps_;
+    std::array<std::array<bool, kCount + 1>, 3> unread_{};
 };

@@ -237,6 +237,18 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
+// What reading file i gave; a file that is there but cannot be read is marked in the bank, so
+// that the exit leaves it alone.
+FileRead takeRead(Ahead<FileRead>& reads, size_t i, MemoryBank& bank, ClipFormat f, int n)
+{
+    try {
+        return reads.take(i);
+    } catch (...) {
+        bank.setFileUnread(f, n);
+        throw;
+    }
+}
+
 // A memory unchanged since it was loaded keeps its file as it is: bytes the code page cannot
 // take come back as they were, and an exit with many full memories writes nothing. A file that
 // another copy of the program has rewritten meanwhile gets ours, as any other file would.
@@ -545,14 +557,14 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
     if (pastrelOption) {
         report.step([&] { clipboard.ClipboardClear(); });
         report.step([&] {
-            FileRead r = reads.take(next);
+            FileRead r = takeRead(reads, next, bank, kText, 0);
             if (r.present)
                 clipboard.ClipboardSetText(r.text);
         });
         ++next;
         for (ClipFormat f : {kBitmap, kMetafile}) {
             report.step([&] {
-                FileRead r = reads.take(next);
+                FileRead r = takeRead(reads, next, bank, f, 0);
                 if (r.present)
                     clipboard.ClipboardSetPicture(r.picture, f + 1);
             });
@@ -562,7 +574,7 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
     for (; next < files.size(); ++next) {
         const File& file = files[next];
         report.step([&] {
-            FileRead r = reads.take(next);
+            FileRead r = takeRead(reads, next, bank, file.format, file.n);
             if (!r.present)
                 return;
             if (file.format == kText)
@@ -612,7 +624,7 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             // A password on the clipboard must not end up in a file in the clear.
             if (!text.isEmpty() && !clipboard.ClipboardTextIsSecret())
                 FileSystem::writeAtomic(path, TextFileBytes(text), FileSystem::FolderSync::Later);
-            else
+            else if (!bank.fileUnread(kText, 0))
                 FileSystem::removeFile(path);
         });
         for (ClipFormat f : {kBitmap, kMetafile}) {
@@ -620,7 +632,7 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
                 const QString path = pathOf(dir, f, 0);
                 if (clipboard.ClipboardHasFormat(f + 1))
                     writePicture(path, clipboard.ClipboardGetPicture(f + 1));
-                else
+                else if (!bank.fileUnread(f, 0))
                     FileSystem::removeFile(path);
             });
         }
@@ -651,7 +663,8 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
                 }
             }
             if (bank.isEmpty(m.format, m.n)) {
-                FileSystem::removeFile(path);
+                if (!bank.fileUnread(m.format, m.n))
+                    FileSystem::removeFile(path);
             } else if (!keepsItsFile(bank, m.format, m.n, path)) {
                 if (notEncoded)
                     std::rethrow_exception(notEncoded);

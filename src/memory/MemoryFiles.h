@@ -31,6 +31,8 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
 
 // Writes every non-empty memory to its file and deletes the files of empty ones; with the
 // option the same for the clipboard's content. Text that its owner marks secret is not stored.
+// A file that was there at start but could not be read stays as it is unless its memory was
+// filled or emptied since (for a clipboard file: unless the clipboard holds its format now).
 // A memory unchanged since it was loaded keeps its file byte for byte. Every file is replaced
 // atomically, so a failed write leaves the former file whole; a link in a file's place is
 // replaced or removed as a link, and a folder, FIFO or device there is left alone and reported.

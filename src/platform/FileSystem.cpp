@@ -22,6 +22,9 @@ namespace FileSystem {
 namespace {
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+// Between a temporary file's target name and its random part: no person names a file so.
+const QString kTemporaryMark = QStringLiteral(".pastrel-save-");
+
 [[noreturn]] void fail(const QString& whatFailed, int err) { throw PlatformError(SystemError::message(whatFailed, err)); }
 
 QString cannotOpen(const QString& path) { return QStringLiteral(u"ファイル「%1」を開けません").arg(path); }
@@ -187,8 +190,10 @@ PendingFile::PendingFile(const QString& path, const QByteArray& data) : path_(pa
     }
 
     const QFileInfo info(path);
-    // Hidden, so that a copy killed before the rename leaves nothing that looks like a memory.
-    QByteArray temp = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // Hidden, so that a copy killed before the rename leaves nothing that looks like a memory,
+    // and marked, so that what is removed later as left over is only ever one of ours.
+    QByteArray temp = native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + kTemporaryMark
+                             + QStringLiteral("XXXXXX"));
     fd_ = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600 until it is complete
     if (fd_ < 0)
         fail(cannotWrite(path), errno);
@@ -270,14 +275,16 @@ void removeFile(const QString& path)
 
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames, int minAgeSec)
 {
-    // writeAtomic's names: "." + the file's name + "." + the six characters mkostemp chose.
+    // writeAtomic's names: "." + the file's name + the mark + the six characters mkostemp chose.
+    // Anything else, however much it looks like one ("pttxt1.dat.backup"), is the user's.
     const QDir dir(folder);
     const QStringList candidates = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qsizetype tail = kTemporaryMark.size() + 6;
     for (const QString& name : candidates) {
-        if (name.size() < 9 || !name.startsWith(u'.') || name[name.size() - 7] != u'.')
+        if (name.size() < 2 + tail || !name.startsWith(u'.') || QStringView(name).right(tail).left(kTemporaryMark.size()) != kTemporaryMark)
             continue;
-        if (!fileNames.contains(name.mid(1, name.size() - 8)))
+        if (!fileNames.contains(name.mid(1, name.size() - 1 - tail)))
             continue;
         const QStringView suffix = QStringView(name).right(6);
         if (!std::all_of(suffix.begin(), suffix.end(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))

@@ -64,7 +64,8 @@ void syncFolder(const QString& folder);
 // Removes the file if it is there; a missing file is no failure. A link is removed as a link.
 void removeFile(const QString& path);
 // Removes the temporary files writeAtomic left in the folder for the named files when its
-// process was killed before the rename: ordinary files only, untouched for at least minAgeSec
+// process was killed before the rename (".pttxt1.dat.pastrel-save-Ab12Cd"; no other name, so a
+// user's ".pttxt1.dat.backup" stays): ordinary files only, untouched for at least minAgeSec
 // (another copy of the program may be writing one right now). Never fails: what cannot be
 // removed stays.
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames, int minAgeSec);

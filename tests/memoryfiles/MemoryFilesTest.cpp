@@ -26,6 +26,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 QStringList filesIn(const QString& dir)
@@ -117,23 +118,40 @@ TEST_F(MemoryFilesTest, HiddenFilesAreNoMemoryFiles)
     EXPECT_FALSE(report.hasPending());
 }
 
+// The name the writer gives the temporary file of a file while it is being written.
+QString temporaryNameOf(const QString& fileName)
+{
+    QTemporaryDir scratch;
+    FileSystem::PendingFile pending(scratch.filePath(fileName), "x");
+    const QStringList names = QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(names.size(), 1);
+    return names.value(0);
+}
+
 // What a save killed before its renames left behind goes at the next start, once it is old
-// enough not to be another copy's save under way; nothing else in the folder is touched.
+// enough not to be another copy's save under way. Only the writer's own temporaries go: the
+// user's hidden files of similar names, folders and links stay, and so does anything in
+// another folder.
 TEST_F(MemoryFilesTest, TemporariesOfAKilledSaveGoAtTheNextStart)
 {
+    const QString ours = temporaryNameOf("ptbmp3.bmp");
+    const QString random = ours.right(6);
     const struct {
-        const char* name;
+        QString name;
         bool old;
         bool removed;
     } cases[] = {
-        {".ptbmp3.bmp.Ab12Cd", true, true},
-        {".pttxt0.dat.zzzzzz", true, true},  // the clipboard's own file
-        {".ptwmf9.wmf.AAAAAA", false, false}, // maybe another copy's save right now
+        {ours, true, true},
+        {temporaryNameOf("pttxt0.dat"), true, true}, // the clipboard's own file
+        {temporaryNameOf("ptwmf9.wmf"), false, false}, // maybe another copy's save right now
+        {".pttxt1.dat.README", true, false},
+        {".pttxt7.dat.backup", true, false},
+        {".ptbmp3.bmp.Ab12Cd", true, false},
         {".ptbmp3.bmp.notes", true, false},
-        {".ptbmp3.bmp.Ab-2Cd", true, false},
-        {".ptbmp10.bmp.Ab12Cd", true, false},
-        {".Pastrel.ini.Ab12Cd", true, false},
-        {"pttxt5.dat.Ab12Cd", true, false},
+        {".ptbmp3.bmp.pastrel-save-Ab-2Cd", true, false},
+        {".ptbmp10.bmp.pastrel-save-" + random, true, false},
+        {".Pastrel.ini.pastrel-save-" + random, true, false},
+        {"ptbmp3.bmp.pastrel-save-" + random, true, false},
     };
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
     auto age = [&](const QString& p) {
@@ -142,22 +160,27 @@ TEST_F(MemoryFilesTest, TemporariesOfAKilledSaveGoAtTheNextStart)
         ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
     };
     for (const auto& c : cases) {
-        putBytes(path(c.name), "left over");
+        putBytes(dir.filePath(c.name), "left over");
         if (c.old)
-            age(path(c.name));
+            age(dir.filePath(c.name));
     }
     // Neither a folder nor a link under such a name is a temporary file of ours.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(".pttxt1.dat.Ab12Cd"));
+    const QString folderName = temporaryNameOf("pttxt1.dat"), linkName = temporaryNameOf("pttxt2.dat");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(folderName));
     putBytes(path("target"), "kept");
-    ASSERT_TRUE(QFile::link(path("target"), path(".pttxt2.dat.Ab12Cd")));
+    ASSERT_TRUE(QFile::link(path("target"), dir.filePath(linkName)));
+    const QString elsewhere = dir.filePath("sub/" + ours);
+    putBytes(elsewhere, "another folder's");
+    age(elsewhere);
     putBytes(path("pttxt3.dat"), "memory\r\n");
 
     EXPECT_EQ(load().text(3), QStringLiteral("memory"));
     for (const auto& c : cases)
-        EXPECT_EQ(QFileInfo::exists(path(c.name)), !c.removed) << c.name;
-    EXPECT_TRUE(QFileInfo(path(".pttxt1.dat.Ab12Cd")).isDir());
-    EXPECT_TRUE(QFileInfo(path(".pttxt2.dat.Ab12Cd")).isSymLink());
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), !c.removed) << c.name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(folderName)).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(linkName)).isSymLink());
     EXPECT_EQ(bytesOf(path("target")), "kept");
+    EXPECT_EQ(bytesOf(elsewhere), "another folder's");
     EXPECT_FALSE(report.hasPending());
 }
 
@@ -596,6 +619,79 @@ TEST_F(MemoryFilesTest, ATranslucentBitmapFileOpensWithItsAlphaInAnotherProgram)
                                              : QStringLiteral("%1%2").arg(px & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(qAlpha(px), 2, 16, QLatin1Char('0')).toUpper();
         EXPECT_EQ(got[i], want) << points[i].x() << "," << points[i].y();
     }
+}
+
+// A file that is there but cannot be read is still the user's: the start says why, and an exit
+// that did not touch its memory leaves it byte for byte; once the user fills or empties the
+// memory, the new content decides. Run as an ordinary user, since root reads files of mode 000.
+TEST(UnreadMemoryFiles, StayAsTheyAreUnlessTheirMemoryChanges)
+{
+    const QByteArray bmp = PictureFileBytes(fixtures::bitmap(40, 30, 1));
+    const QByteArray wmf = fixtures::wmfBytes(10, 1);
+    const auto patched = [](QByteArray d, int at, quint32 v, int bytes) {
+        if (bytes == 2)
+            qToLittleEndian<quint16>(quint16(v), d.data() + at);
+        else
+            qToLittleEndian<quint32>(v, d.data() + at);
+        return d;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool unreadable; // mode 000
+    } files[] = {
+        {"ptbmp2.bmp", patched(patched(bmp, 18, 65535, 4), 22, 65535, 4), false}, // claims 65535 x 65535
+        {"ptbmp4.bmp", patched(bmp, 30, 5, 4), false},                           // PNG compression
+        {"ptbmp6.bmp", bmp.left(bmp.size() / 2), false},
+        {"ptwmf3.wmf", wmf.left(30), false},
+        {"ptwmf5.wmf", wmf, true},
+        {"pttxt5.dat", "text\r\n", true},
+        {"ptbmp0.bmp", bmp.left(60), false}, // the clipboard's own files
+        {"pttxt0.dat", "clip\r\n", true},
+    };
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    for (const auto& f : files)
+        putBytes(at(f.name), f.bytes);
+    putBytes(at("pttxt1.dat"), "readable\r\n");
+    putBytes(at("ptbmp7.bmp"), bmp.left(100)); // filled during the run
+    putBytes(at("ptbmp8.bmp"), bmp.left(100)); // emptied during the run
+
+    QString program = QStringLiteral(STARTEXIT);
+    QStringList args{dir.path(), "fill", "1", "7", "empty", "1", "8"};
+    if (::geteuid() == 0) {
+        // As nobody, owning the folder and its files as a user owns theirs.
+        const QByteArray path = QFile::encodeName(dir.path());
+        ASSERT_EQ(::chown(path.constData(), 65534, 65534), 0);
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            ASSERT_EQ(::chown(QFile::encodeName(dir.filePath(name)).constData(), 65534, 65534), 0);
+        args.prepend(program);
+        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--"} + args;
+        program = QStringLiteral("setpriv");
+    }
+    for (const auto& f : files) {
+        if (f.unreadable) {
+            ASSERT_TRUE(QFile::setPermissions(at(f.name), {}));
+        }
+    }
+
+    QProcess run;
+    run.start(program, args);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QStringList said = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said[0].startsWith(u"start: ")) << said[0].toStdString();
+
+    for (const auto& f : files) {
+        EXPECT_TRUE(QFile::setPermissions(at(f.name), QFile::ReadOwner | QFile::WriteOwner)) << f.name << " is gone";
+        EXPECT_EQ(bytesOf(at(f.name)), f.bytes) << f.name;
+    }
+    EXPECT_EQ(bytesOf(at("pttxt1.dat")), "readable\r\n");
+    QImage filled;
+    EXPECT_TRUE(filled.load(at("ptbmp7.bmp"), "BMP"));
+    EXPECT_EQ(filled.size(), QSize(3, 2));
+    EXPECT_FALSE(QFileInfo::exists(at("ptbmp8.bmp")));
 }
 
 TEST_F(MemoryFilesTest, ADamagedMetafileOrUnreadableTextLeavesOnlyItsMemoryEmpty)
