@@ -1,5 +1,6 @@
 #include "platform/QtSettingsStore.h"
 
+#include "platform/ByteText.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
 #include "platform/SystemError.h"
@@ -111,8 +112,9 @@ bool closedQuote(QByteArrayView v)
 
 QString decodeValue(QByteArrayView v)
 {
+    // Bytes that are not UTF-8 (a sound file's name) are kept, not turned into U+FFFD.
     if (!closedQuote(v))
-        return QString::fromUtf8(v);
+        return ByteText::decode(v);
     const QByteArrayView in = v.sliced(1, v.size() - 2);
     QByteArray out;
     out.reserve(in.size());
@@ -139,21 +141,31 @@ QString decodeValue(QByteArrayView v)
         default: out += c; break; // an unknown escape stays as written
         }
     }
-    return QString::fromUtf8(out);
+    return ByteText::decode(out);
 }
 
 QByteArray encodeValue(const QString& text)
 {
-    const QByteArray raw = text.toUtf8();
+    // Bytes kept from a name that is not UTF-8 are written as \xHH, so the file stays UTF-8.
+    const QByteArray raw = ByteText::encode(text);
     bool quote = !raw.isEmpty() && (isBlank(raw.front()) || isBlank(raw.back()) || raw.front() == '"');
+    quote = quote || ByteText::keepsRawBytes(text);
     for (char c : raw)
         quote = quote || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
     if (!quote)
         return raw;
     QByteArray out = "\"";
-    for (char c : raw) {
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
         const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"') {
+        if (const qsizetype n = ByteText::sequenceLength(raw, i); u >= 0x80 && n > 0) {
+            out += QByteArrayView(raw).sliced(i, n);
+            i += n - 1;
+        } else if (u >= 0x80) {
+            out += "\\x";
+            out += "0123456789ABCDEF"[u >> 4];
+            out += "0123456789ABCDEF"[u & 15];
+        } else if (c == '\\' || c == '"') {
             out += '\\';
             out += c;
         } else if (c == '\n') {

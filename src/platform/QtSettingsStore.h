@@ -7,7 +7,8 @@
 
 // The settings store as a per-user INI file, Pastrel/Pastrel.ini in the XDG config folder, one
 // INI section per section name. Values are exact texts: a value that plain INI would bend
-// (blanks at its ends, a leading quote, control characters) is written quoted with escapes.
+// (blanks at its ends, a leading quote, control characters, bytes that are no UTF-8 text, as
+// ByteText holds them) is written quoted with escapes.
 // Every write takes a lock beside the file, re-reads it, changes only its own line and
 // replaces the file atomically, so copies running side by side never tear it or lose each
 // other's keys; the last writer of a key wins, as with the registry. Lines it does not

@@ -1,6 +1,6 @@
 #include "platform/WavFile.h"
 
-#include <QFile>
+#include "platform/ByteText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -113,7 +113,8 @@ std::optional<WavSound> ParseWav(QByteArrayView bytes)
 
 std::optional<WavSound> ReadWavFile(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
+    // By the name's real bytes, also where they are not UTF-8.
+    const QByteArray name = ByteText::encode(path);
     if (name.isEmpty() || name.contains('\0'))
         return std::nullopt;
     // Looked at before opening: opening a FIFO waits for a writer, and opening some devices

@@ -26,7 +26,8 @@ inline constexpr qint64 kMaxWavFileBytes = 64 * 1024 * 1024;
 // ADPCM), no frames. A data chunk cut short plays the frames that are there.
 std::optional<WavSound> ParseWav(QByteArrayView bytes);
 
-// The sound of the file at path. Only a regular file is opened (links followed): a FIFO, a
+// The sound of the file at path (ByteText form: a name that is not UTF-8 opens its file by
+// its bytes). Only a regular file is opened (links followed): a FIFO, a
 // device or a folder is refused without opening it, so it can neither block nor stream forever.
 // At most kMaxWavFileBytes are read.
 std::optional<WavSound> ReadWavFile(const QString& path);

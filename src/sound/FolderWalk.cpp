@@ -1,50 +1,55 @@
 #include "sound/FolderWalk.h"
 
+#include "platform/FolderListing.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
 class DiskWalk : public FolderWalk {
 public:
-    DiskWalk(const QString& folder, bool withFolders)
-        // Every entry comes back one at a time, hidden and special ones too, and is judged
-        // here: with a name filter the iterator would skip any number of entries in one call.
-        : it_(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDot),
-          withFolders_(withFolders),
-          atRoot_(QDir(folder).isRoot())
+    // Every entry comes back one at a time, hidden and special ones too, and is judged here:
+    // a filtering listing would skip any number of entries in one call.
+    DiskWalk(const QString& folder, bool withFolders) : listing_(folder), withFolders_(withFolders)
     {
+        // A folder that cannot be read, or is gone, still offers its parent: without drives
+        // the browser would have no way out.
+        if (withFolders_ && !listing_.isRoot() && (listing_.missing() || !listing_.error().isEmpty()))
+            parentFirst_ = true;
     }
 
     bool next(QList<FolderItem>& out, const QDeadlineTimer& deadline) override
     {
-        while (it_.hasNext()) {
-            it_.next();
-            const QFileInfo info = it_.fileInfo();
-            const QString name = info.fileName();
+        if (parentFirst_) {
+            parentFirst_ = false;
+            out.append({QStringLiteral(".."), true});
+        }
+        while (const std::optional<FolderListing::Entry> entry = listing_.next()) {
+            const QString& name = entry->name;
             if (name == u"..") {
-                if (withFolders_ && !atRoot_)
+                if (withFolders_ && !listing_.isRoot())
                     out.append({name, true});
             } else if (!name.startsWith(u'.')) {
-                // isFile and isDir follow links: a link to a sound is a sound. FIFOs, devices
-                // and sockets are neither.
-                if (info.isFile() && name.endsWith(u".wav", Qt::CaseInsensitive))
+                // Links are followed: a link to a sound is a sound. FIFOs, devices and sockets
+                // are neither file nor folder.
+                if (entry->kind == FolderListing::Kind::File && name.endsWith(u".wav", Qt::CaseInsensitive))
                     out.append({name, false});
-                else if (withFolders_ && info.isDir())
+                else if (withFolders_ && entry->kind == FolderListing::Kind::Folder)
                     out.append({name, true});
             }
             if (deadline.hasExpired())
-                return it_.hasNext();
+                return true;
         }
         return false;
     }
 
+    QString error() const override { return listing_.error(); }
+
 private:
-    QDirIterator it_;
+    FolderListing listing_;
     bool withFolders_;
-    bool atRoot_;
+    bool parentFirst_ = false;
 };
 } // namespace
 

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <memory>
 
-// One entry a sound list may show: a sound file, or a folder to open ("..": the parent).
+// One entry a sound list may show: a sound file, or a folder to open ("..": the parent). Names
+// are in ByteText form: one that is not UTF-8 keeps its bytes.
 struct FolderItem {
     QString name;
     bool isFolder = false;
@@ -18,9 +19,12 @@ struct FolderItem {
 class FolderWalk {
 public:
     virtual ~FolderWalk() = default;
-    // Appends the next items; false once the walk has ended (a folder that cannot be read
-    // ends at once, with nothing).
+    // Appends the next items; false once the walk has ended. A folder that cannot be read, or
+    // is gone, ends at once with its parent alone (when asked for folders).
     virtual bool next(QList<FolderItem>& out, const QDeadlineTimer& deadline) = 0;
+    // Why the folder could not be read, or not to its end, for the user; empty while it
+    // could. A folder that is gone is no error: it simply has nothing.
+    virtual QString error() const { return {}; }
 };
 
 // Where the sound dialogs list files, folders and drives.
@@ -29,7 +33,7 @@ public:
     virtual ~FolderSource() = default;
     // The sound files (plain files matching "*.wav", any case, not hidden) of the folder, in
     // the file system's order; with folders, also its sub-folders that are not hidden, and ".."
-    // unless the folder is a root.
+    // unless the folder is a root. The folder is in ByteText form.
     virtual std::unique_ptr<FolderWalk> walk(const QString& folder, bool withFolders) = 0;
     // Drive letters, lower case; none where the file system has no drives.
     virtual QStringList drives() = 0;

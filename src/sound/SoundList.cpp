@@ -1,5 +1,7 @@
 #include "sound/SoundList.h"
 
+#include "platform/ByteText.h"
+
 QString SoundEntry::text() const
 {
     switch (kind) {
@@ -18,7 +20,8 @@ QVariant SoundList::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= size())
         return {};
-    return entry(index.row()).text();
+    // A name that is not UTF-8 shows replacement marks; the entry keeps its bytes.
+    return ByteText::forDisplay(entry(index.row()).text());
 }
 
 SoundEntry SoundList::entry(int row) const

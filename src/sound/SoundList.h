@@ -9,7 +9,7 @@
 struct SoundEntry {
     enum class Kind { None, File, Parent, Folder, Drive };
     Kind kind = Kind::None;
-    QString name; // the file or folder as held, or the drive letter
+    QString name; // the file or folder as held (ByteText form), or the drive letter
 
     // "<なし>", the file name, "[..]", "[name]" or "[-x-]".
     QString text() const;

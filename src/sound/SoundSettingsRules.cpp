@@ -95,6 +95,7 @@ void SoundSettingsRules::fill()
 void SoundSettingsRules::startWalk(const QString& folder)
 {
     walk_ = folders_.walk(folder, style_ == SoundDialogStyle::Classic);
+    walkErrorSaid_ = false;
     walkTimer_.start();
 }
 
@@ -104,6 +105,11 @@ bool SoundSettingsRules::walkSlice(int ms)
         return false;
     QList<FolderItem> items;
     const bool more = walk_->next(items, QDeadlineTimer(ms));
+    QString error;
+    if (!walkErrorSaid_ && !walk_->error().isEmpty()) {
+        walkErrorSaid_ = true;
+        error = walk_->error();
+    }
     QStringList files;
     QList<SoundEntry> folders;
     for (const FolderItem& item : items) {
@@ -137,6 +143,8 @@ bool SoundSettingsRules::walkSlice(int ms)
         endWalk();
     if (onWalked)
         onWalked();
+    if (!error.isEmpty() && onFolderError)
+        onFolderError(error);
     return more;
 }
 

@@ -53,6 +53,9 @@ public:
     std::function<void()> onSelectionChanged;
     // Called when rows were added by a slice of a walk.
     std::function<void()> onWalked;
+    // Called once for each listing of a folder that cannot be read, with why, after the rows
+    // it could list (the parent at least) are in.
+    std::function<void(const QString&)> onFolderError;
 
     // Loading: the first event's folder becomes the current one of its drive.
     void enterFirstFolder();
@@ -114,7 +117,7 @@ private:
     bool updatingList_ = false;
 
     std::unique_ptr<FolderWalk> walk_;
-    bool walkAtFolders_ = false;
+    bool walkErrorSaid_ = false;
     QTimer walkTimer_;
     // The file a walk is looking for, for the event selected when it began.
     struct Pending {

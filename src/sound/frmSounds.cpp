@@ -1,6 +1,7 @@
 #include "sound/frmSounds.h"
 
 #include "core/AppState.h"
+#include "platform/ByteText.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/HelpEngine.h"
 #include "platform/PlatformError.h"
@@ -40,6 +41,10 @@ frmSounds::frmSounds(AppState& state, const SoundDialogPorts& ports, const TabCo
     rules_ = std::make_unique<SoundSettingsRules>(style, state, ports_.folders, ports_.sound);
     rules_->onSelectionChanged = [this] { showRules(); };
     rules_->onWalked = [this] { showRules(); };
+    // Said once the handler that listed the folder is done, over the list with its "[..]".
+    rules_->onFolderError = [this](const QString& text) {
+        QTimer::singleShot(0, this, [this, text] { ports_.ui.message(text, MsgIcon::Critical, MsgButtons::Ok); });
+    };
     setObjectName(QStringLiteral("frmSounds"));
     // A fixed dialog frame: title and close box, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -113,7 +118,7 @@ void frmSounds::showRules()
             list2_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
             list2_->scrollTo(index);
         }
-        folderLabel_->setText(rules_->ListedFolder());
+        folderLabel_->setText(ByteText::forDisplay(rules_->ListedFolder()));
         folderLabel_->adjustSize();
     }
     showFaces();

@@ -1,6 +1,8 @@
 // The walk of a real folder: what counts as a sound file or a folder, and slices that end on time.
 #include "SoundFixtures.h"
 
+#include "platform/ByteText.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
@@ -52,18 +54,95 @@ TEST(FolderWalk, TakesPlainSoundFilesOfAnyCaseAndFoldersThatAreNotHidden)
     EXPECT_TRUE(names(filesOnly, true).isEmpty());
 }
 
-TEST(FolderWalk, TheRootHasNoParentAndWhatCannotBeReadEndsAtOnce)
+TEST(FolderWalk, TheRootHasNoParentAndAFolderThatIsGoneOnlyItsParent)
 {
     EXPECT_FALSE(names(walkAll(u"/"_qs, true), true).contains(u".."_qs));
     EXPECT_TRUE(names(walkAll(u"/"_qs, true), true).contains(u"tmp"_qs));
     ProgramFolder p;
     p.addFile(u"plain.txt"_qs);
-    for (const QString& folder : {p.path(u"gone/"_qs), p.path(u"plain.txt/"_qs)}) {
-        DiskFolderSource disk;
-        QList<FolderItem> items;
-        EXPECT_FALSE(disk.walk(folder, true)->next(items, QDeadlineTimer(1000))) << folder.toStdString();
-        EXPECT_TRUE(items.isEmpty());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(p.path(u"fifo"_qs)).constData(), 0600), 0);
+    // Gone, a file, a FIFO (never waited on): the parent alone, and no error to tell.
+    for (const QString& folder : {p.path(u"gone/"_qs), p.path(u"plain.txt/"_qs), p.path(u"fifo/"_qs)}) {
+        for (bool withFolders : {true, false}) {
+            DiskFolderSource disk;
+            std::unique_ptr<FolderWalk> walk = disk.walk(folder, withFolders);
+            QList<FolderItem> items;
+            EXPECT_FALSE(walk->next(items, QDeadlineTimer(1000))) << folder.toStdString();
+            const QList<FolderItem> parent{{u".."_qs, true}};
+            EXPECT_EQ(items, withFolders ? parent : QList<FolderItem>());
+            EXPECT_EQ(walk->error(), QString());
+        }
     }
+}
+
+TEST(FolderWalk, AFolderThatCannotBeReadGivesItsParentAndWhy)
+{
+    ProgramFolder p;
+    ASSERT_EQ(::chmod(QFile::encodeName(p.path(QString())).constData(), 0755), 0);
+    p.addWav(u"locked/a.wav"_qs);
+    const QString locked = p.path(u"locked/"_qs);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    QList<FolderItem> items, filesOnly;
+    QString error, filesOnlyError;
+    {
+        AsOrdinaryUser user(locked);
+        if (!user.works())
+            GTEST_SKIP() << "a folder of mode 000 can be read here, even without root's rights";
+        DiskFolderSource disk;
+        std::unique_ptr<FolderWalk> walk = disk.walk(locked, true);
+        EXPECT_FALSE(walk->next(items, QDeadlineTimer(1000)));
+        error = walk->error();
+        std::unique_ptr<FolderWalk> files = disk.walk(locked, false);
+        EXPECT_FALSE(files->next(filesOnly, QDeadlineTimer(1000)));
+        filesOnlyError = files->error();
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    EXPECT_EQ(items, (QList<FolderItem>{{u".."_qs, true}}));
+    EXPECT_TRUE(filesOnly.isEmpty());
+    const QString expected = u"フォルダ「"_qs + p.path(u"locked"_qs) + u"」を読み込めません。アクセスが拒否されました。"_qs;
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(filesOnlyError, expected);
+}
+
+TEST(FolderWalk, NamesThatAreNotUtf8AreListedByTheirBytes)
+{
+    ProgramFolder p;
+    const QByteArray d = QFile::encodeName(p.path(QString()));
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"Latin-1", "caf\xE9.wav", false},
+        {"Shift-JIS", "\x83\x54\x83\x45\x83\x93\x83\x68.WAV", false}, // サウンド
+        {"cut mid-character", "\xE3\x81.wav", false},
+        {"overlong slash", "a\xC0\xAF" "b.wav", false},
+        {"UTF-8", "\xE9\x9F\xB3.wav", false}, // 音
+        {"Latin-1 folder", "r\xE9p", true},
+        {"Shift-JIS folder", "\x83\x74\x83\x48\x83\x8B\x83\x5F", true}, // フォルダ
+    };
+    for (const Case& c : cases) {
+        if (c.folder)
+            ASSERT_TRUE(makeRawFolder(d + c.bytes)) << c.what;
+        else
+            ASSERT_TRUE(makeRawFile(d + c.bytes, wavBytes())) << c.what;
+    }
+    const QList<FolderItem> all = walkAll(p.path(QString()), true);
+    for (const Case& c : cases) {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const FolderItem& i) {
+            return i.isFolder == c.folder && ByteText::encode(i.name) == c.bytes;
+        });
+        EXPECT_NE(found, all.end()) << c.what;
+    }
+    // Valid UTF-8 reads as the toolkit reads it.
+    EXPECT_TRUE(names(all, false).contains(u"音.wav"_qs));
+
+    // A folder by such a name is walked in turn.
+    const QString latin1Folder = ByteText::decode(d + "r\xE9p/");
+    ASSERT_TRUE(makeRawFile(d + "r\xE9p/in\xE9.wav", wavBytes()));
+    const QList<FolderItem> inside = walkAll(latin1Folder, true);
+    EXPECT_EQ(names(inside, false), QSet<QString>{ByteText::decode("in\xE9.wav")});
 }
 
 TEST(FolderWalk, ASliceEndsAtItsDeadlineInAHugeFolder)

@@ -8,10 +8,17 @@
 #include "sound/FolderWalk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <ostream>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -68,6 +75,19 @@ public:
         addWav(QStringLiteral("media/chord.wav"));
         addWav(QStringLiteral("media/tada.wav"));
     }
+    // The toolkit cannot remove names that are not UTF-8: the tree goes by its bytes.
+    ~ProgramFolder()
+    {
+        ::nftw(QFile::encodeName(dir_.path()).constData(),
+               [](const char* p, const struct stat*, int kind, FTW*) {
+                   if (kind == FTW_DP)
+                       ::rmdir(p);
+                   else
+                       ::unlink(p);
+                   return 0;
+               },
+               16, FTW_DEPTH | FTW_PHYS);
+    }
     QString path(const QString& relative) const { return folders.AppDir + relative; }
     void addWav(const QString& relative) const { putBytes(path(relative), wavBytes()); }
     void addFile(const QString& relative, const QByteArray& bytes = "x") const { putBytes(path(relative), bytes); }
@@ -88,6 +108,7 @@ public:
     QStringList driveLetters;
     QMap<QString, QString> driveFolders;     // letter -> current folder
     QMap<QString, QString> driveErrors;      // letter -> error text
+    QMap<QString, QString> folderErrors;     // folder -> why it cannot be read
     QStringList walked;                      // folders walked, in order
     QStringList madeCurrent;
 
@@ -98,7 +119,7 @@ public:
         for (const FolderItem& i : content.value(folder))
             if (withFolders || !i.isFolder)
                 items << i;
-        return std::make_unique<Walk>(items, itemsPerSlice);
+        return std::make_unique<Walk>(items, itemsPerSlice, folderErrors.value(folder));
     }
     QStringList drives() override { return driveLetters; }
     QString currentFolderOfDrive(const QString& letter) override
@@ -112,20 +133,71 @@ public:
 private:
     class Walk : public FolderWalk {
     public:
-        Walk(QList<FolderItem> items, int perSlice) : items_(std::move(items)), perSlice_(perSlice) {}
+        Walk(QList<FolderItem> items, int perSlice, QString error)
+            : items_(std::move(items)), perSlice_(perSlice), error_(std::move(error))
+        {
+        }
         bool next(QList<FolderItem>& out, const QDeadlineTimer&) override
         {
             for (int n = 0; n < perSlice_ && at_ < items_.size(); ++n)
                 out << items_.at(at_++);
             return at_ < items_.size();
         }
+        QString error() const override { return error_; }
 
     private:
         QList<FolderItem> items_;
         int perSlice_;
+        QString error_;
         qsizetype at_ = 0;
     };
 };
 
 inline FolderItem wavItem(const char* name) { return {QString::fromUtf8(name), false}; }
 inline FolderItem folderItem(const char* name) { return {QString::fromUtf8(name), true}; }
+
+// Makes a file or folder by its raw name bytes (which need not be UTF-8).
+inline bool makeRawFile(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    return ok;
+}
+inline bool makeRawFolder(const QByteArray& path) { return ::mkdir(path.constData(), 0755) == 0; }
+
+// File access as an ordinary user on this thread while it lives: as root, the file system
+// user becomes "nobody", which also drops root's right to read any folder; reverted at the
+// end. An ordinary user needs nothing. works() tells whether a folder of mode 000 is now
+// unreadable (a test skips, saying so, when it is not).
+class AsOrdinaryUser {
+public:
+    explicit AsOrdinaryUser(const QString& lockedFolder)
+    {
+        if (::geteuid() == 0) {
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+            switched_ = true;
+        }
+        const int fd = ::open(QFile::encodeName(lockedFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        works_ = fd < 0 && errno == EACCES;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~AsOrdinaryUser()
+    {
+        if (switched_) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+    bool works() const { return works_; }
+
+private:
+    bool switched_ = false;
+    bool works_ = false;
+};

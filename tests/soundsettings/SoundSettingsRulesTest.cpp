@@ -381,7 +381,7 @@ TEST_F(Rules, TheWalkGoesOnByItselfOnTheEventLoop)
     EXPECT_EQ(selectedText(), u"s199.wav"_qs);
 }
 
-TEST_F(Rules, AFolderThatCannotBeReadListsNoSoundAlone)
+TEST_F(Rules, AFolderThatIsGoneListsNoSoundAndTheClassicBrowserItsParent)
 {
     // The real file system: a folder that is not there and a "folder" that is a file.
     ProgramFolder program;
@@ -392,11 +392,41 @@ TEST_F(Rules, AFolderThatCannotBeReadListsNoSoundAlone)
         state.soundEvents[0].file = name;
         for (SoundDialogStyle style : {SoundDialogStyle::Tabbed, SoundDialogStyle::Classic}) {
             SoundSettingsRules r(style, state, disk, player);
+            QStringList errors;
+            r.onFolderError = [&](const QString& text) { errors << text; };
             r.selectEvent(0);
             r.finishWalk();
-            EXPECT_EQ(r.list().texts(), QStringList{u"<なし>"_qs}) << name.toStdString();
+            // Linux has no drives: without "[..]" the classic browser would be a dead end.
+            const QStringList expected = style == SoundDialogStyle::Classic ? QStringList{u"<なし>"_qs, u"[..]"_qs}
+                                                                            : QStringList{u"<なし>"_qs};
+            EXPECT_EQ(r.list().texts(), expected) << name.toStdString();
             EXPECT_EQ(r.selectedRow(), 0);
+            EXPECT_TRUE(errors.isEmpty());
         }
     }
+}
+
+TEST_F(Classic, AFolderThatCannotBeReadIsSaidOnceForEachTimeItIsListed)
+{
+    source.content[u"/p/media/locked/"_qs] = {folderItem("..")};
+    source.folderErrors[u"/p/media/locked/"_qs] = u"フォルダ「/p/media/locked」を読み込めません。"_qs;
+    source.content[u"/p/media/"_qs] << folderItem("locked");
+    setSound(0, "media/locked/a.wav");
+    setSound(1, "media/locked/b.wav");
+    rules = std::make_unique<SoundSettingsRules>(SoundDialogStyle::Classic, state, source, player, PathStyle::posix());
+    QStringList errors;
+    rules->onFolderError = [&](const QString& text) {
+        // Said after the rows are in, so the user sees the way out behind the message.
+        EXPECT_EQ(entries(), (QStringList{u"<なし>"_qs, u"[..]"_qs, u"[-a-]"_qs, u"[-c-]"_qs}));
+        errors << text;
+    };
+    rules->selectEvent(0);
+    EXPECT_EQ(errors, QStringList{u"フォルダ「/p/media/locked」を読み込めません。"_qs});
+    rules->selectEvent(1); // the same folder, still listed: nothing more to say
+    EXPECT_EQ(errors.size(), 1);
+    rules->open(rowOf(u"[..]"_qs));
+    EXPECT_EQ(rules->ListedFolder(), u"/p/media"_qs);
+    rules->open(rowOf(u"[locked]"_qs));
+    EXPECT_EQ(errors.size(), 2);
 }
 } // namespace

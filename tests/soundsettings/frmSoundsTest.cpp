@@ -7,7 +7,11 @@
 #include "SoundFixtures.h"
 #include "WaitFor.h"
 
+#include "platform/ByteText.h"
+#include "platform/QtSettingsStore.h"
 #include "platform/Twips.h"
+#include "settings/Settings.h"
+#include "sound/SoundEvents.h"
 #include "sound/SoundArt.h"
 #include "sound/frmSounds.h"
 
@@ -496,6 +500,119 @@ TEST_F(SoundDialog, StoredNamesFromOutsideNeverHangOrPlayWhatIsNoFile)
         }
     }
     EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(SoundDialog, ClassicListsPlaysAndStoresNamesThatAreNotUtf8)
+{
+    const QByteArray media = QFile::encodeName(program.path(u"media/"_qs));
+    ASSERT_TRUE(makeRawFile(media + "caf\xE9.wav", wavBytes()));                   // Latin-1
+    ASSERT_TRUE(makeRawFile(media + "\x83\x54\x83\x45\x83\x93\x83\x68.wav", wavBytes())); // Shift-JIS
+    ASSERT_TRUE(makeRawFile(media + "\xE3\x81.wav", wavBytes()));                 // cut mid-character
+    ASSERT_TRUE(makeRawFolder(media + "r\xE9p"));
+    ASSERT_TRUE(makeRawFile(media + "r\xE9p/in\xE9.wav", wavBytes()));
+    const QString ini = program.path(u"Pastrel.ini"_qs);
+    QtSettingsStore disk(ini);
+    SoundDialogPorts diskPorts{disk, ui, player, fileOpen, help, folders};
+    state.options.WavPro = 1;
+    dlg = std::make_unique<frmSounds>(state, diskPorts, tabControl);
+    dlg->show();
+
+    const QStringList shown = browserTexts();
+    for (const QString& name : {u"caf\uFFFD.wav"_qs, u"\uFFFDT\uFFFDE\uFFFD\uFFFD\uFFFDh.wav"_qs, u"\uFFFD\uFFFD.wav"_qs,
+                                u"[r\uFFFDp]"_qs})
+        EXPECT_TRUE(shown.contains(name)) << name.toStdString();
+
+    // Played by its real bytes.
+    clickEntry(u"caf\uFFFD.wav"_qs);
+    QTest::mouseClick(dlg->Command(3), Qt::LeftButton);
+    ASSERT_EQ(player.played.size(), 1);
+    EXPECT_EQ(ByteText::encode(player.played.at(0)), media + "caf\xE9.wav");
+
+    // A folder by such a name opens, and its label shows it.
+    dlg->List1()->setCurrentRow(1);
+    doubleClickEntry(u"[r\uFFFDp]"_qs);
+    EXPECT_EQ(dlg->folderLabel()->text(), program.path(u"media/r\uFFFDp"_qs));
+    EXPECT_EQ(browserTexts(), (QStringList{u"<なし>"_qs, u"in\uFFFD.wav"_qs, u"[..]"_qs}));
+    clickEntry(u"in\uFFFD.wav"_qs);
+    QTest::mouseClick(dlg->Command(1), Qt::LeftButton);
+
+    // The file stays UTF-8: the bytes that are not are escaped, other values as ever.
+    const QByteArray written = bytesOf(ini);
+    EXPECT_TRUE(written.contains("ProgStart=\"" + media + "caf\\xE9.wav\"\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("ProgEnd=\"" + media + "r\\xE9p/in\\xE9.wav\"\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("PrintStop=" + media + "chord.wav\n")) << written.toStdString();
+    EXPECT_EQ(QString::fromUtf8(written).toUtf8(), written);
+
+    // Read back at the next start, the names open the same files again.
+    QtSettingsStore again(ini);
+    AppState next;
+    next.folders = program.folders;
+    LoadSettings(again, next, QSizeF(15360, 11520), 9);
+    EXPECT_EQ(ByteText::encode(next.soundEvents[0].file), media + "caf\xE9.wav");
+    EXPECT_EQ(ByteText::encode(next.soundEvents[1].file), media + "r\xE9p/in\xE9.wav");
+    player.played.clear();
+    PlayEventSound(player, next, 1);
+    ASSERT_EQ(player.played.size(), 1);
+    EXPECT_EQ(ByteText::encode(player.played.at(0)), media + "r\xE9p/in\xE9.wav");
+
+    next.options.WavPro = 1;
+    dlg = std::make_unique<frmSounds>(next, diskPorts, tabControl);
+    dlg->show();
+    EXPECT_EQ(dlg->List2()->currentIndex().data().toString(), u"caf\uFFFD.wav"_qs);
+    dlg->List1()->setCurrentRow(1);
+    EXPECT_EQ(dlg->List2()->currentIndex().data().toString(), u"in\uFFFD.wav"_qs);
+    EXPECT_FALSE(dlg->Command(1)->isEnabled()); // found as stored: nothing changed
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(SoundDialog, AFolderThatCannotBeReadKeepsItsParentAndIsSaidOnce)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(program.folders.AppDir).constData(), 0755), 0);
+    program.addWav(u"media/locked/a.wav"_qs);
+    const QString locked = program.path(u"media/locked"_qs);
+    const QByteArray lockedBytes = QFile::encodeName(locked);
+    ASSERT_EQ(::chmod(lockedBytes.constData(), 0), 0);
+    struct Unlock {
+        QByteArray path;
+        ~Unlock() { ::chmod(path.constData(), 0755); }
+    } unlock{lockedBytes};
+    const QString said = u"フォルダ「"_qs + locked + u"」を読み込めません。アクセスが拒否されました。"_qs;
+
+    frmSounds& d = open(true);
+    {
+        AsOrdinaryUser user(locked);
+        if (!user.works())
+            GTEST_SKIP() << "a folder of mode 000 can be read here, even without root's rights";
+        doubleClickEntry(u"[locked]"_qs);
+    }
+    EXPECT_EQ(d.folderLabel()->text(), locked);
+    EXPECT_EQ(browserTexts(), (QStringList{u"<なし>"_qs, u"[..]"_qs}));
+    ASSERT_TRUE(waitFor([&] { return !ui.messages.isEmpty(); }));
+    QTest::qWait(100);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages.at(0).text, said);
+    EXPECT_EQ(ui.messages.at(0).icon, MsgIcon::Critical);
+
+    // The way out.
+    d.List2()->setCurrentIndex(browserIndex(u"[..]"_qs));
+    QTest::keyClick(d.List2(), Qt::Key_Return);
+    EXPECT_EQ(d.folderLabel()->text(), program.path(u"media"_qs));
+    EXPECT_TRUE(browserTexts().contains(u"[locked]"_qs));
+    QTest::qWait(50);
+    EXPECT_EQ(ui.messages.size(), 1);
+    d.reject();
+
+    // The tabbed list of a stored sound there says so too, once.
+    state.soundEvents[0].file = locked + u"/a.wav"_qs;
+    ui.messages.clear();
+    {
+        AsOrdinaryUser user(locked);
+        open(false);
+    }
+    EXPECT_EQ(comboTexts(), QStringList{u"<なし>"_qs});
+    ASSERT_TRUE(waitFor([&] { return !ui.messages.isEmpty(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(ui.texts(), QStringList{said});
 }
 
 // ---------------------------------------------------------------- a huge folder
