@@ -369,9 +369,11 @@ TEST_F(SoundDialog, LayoutScalesWithTheFontAndCentres)
             EXPECT_TRUE(d.List3()->parentWidget()->rect().contains(d.List3()->geometry()));
         }
         // Every label shows its whole text.
-        for (const QLabel* l : d.findChildren<QLabel*>())
-            if (!l->text().isEmpty())
+        for (const QLabel* l : d.findChildren<QLabel*>()) {
+            if (!l->text().isEmpty()) {
                 EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+            }
+        }
     }
     QApplication::setFont(appFont);
 }
