@@ -30,6 +30,10 @@ AppState stateWithSoundRows()
 
 // Opens of one file of a folder, and new versions put in its place, as the kernel reports them.
 class FileWatch {
+    // The kernel merges an event into the one before it when they are alike; the closes
+    // between the opens keep each open apart.
+    static constexpr uint32_t kMask = IN_OPEN | IN_CLOSE | IN_MOVED_TO | IN_CREATE;
+
 public:
     struct Counts {
         int opened = 0;
@@ -40,7 +44,7 @@ public:
     FileWatch(const QString& folder, const QByteArray& name) : name_(name)
     {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0 || ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_MOVED_TO | IN_CREATE) < 0)
+        if (fd_ < 0 || ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), kMask) < 0)
             ADD_FAILURE() << "no inotify watch on " << folder.toStdString();
     }
     ~FileWatch()
