@@ -345,14 +345,14 @@ QByteArray QtSettingsStore::withValues(const QByteArray& ini, const QList<Settin
         e->line = key + '=' + encodeValue(t.text);
     }
 
-    qsizetype open = sections.size(); // sections not yet past
+    qsizetype notPast = sections.size();
     Section* inside = nullptr;
     forEachLine(ini, [&](const Line& line) {
         if (const auto name = sectionOf(line.text)) {
             if (inside) {
                 inside->state = Section::Past;
                 inside = nullptr;
-                --open;
+                --notPast;
             }
             for (Section& s : sections) {
                 if (s.state == Section::NotYet && sameName(*name, s.name)) {
@@ -362,7 +362,7 @@ QByteArray QtSettingsStore::withValues(const QByteArray& ini, const QList<Settin
                     break;
                 }
             }
-            return open > 0;
+            return notPast > 0;
         }
         if (!inside)
             return true;
