@@ -230,6 +230,8 @@ TEST_F(QtSettingsStoreTest, UnusableNamesAreRefused)
     QtSettingsStore store(ini());
     for (const char* bad : {"", "a=b", "[x]", " lead", "new\nline"})
         EXPECT_THROW(store.WriteSetting("Settei", QString::fromLatin1(bad), "1"), PlatformError) << bad;
+    // Several keys at once are written all or none.
+    EXPECT_THROW(store.WriteSettings({{"Settei", "TodayForm", "1"}, {"Settei", "a=b", "1"}}), PlatformError);
     EXPECT_FALSE(QFile::exists(ini()));
 }
 
