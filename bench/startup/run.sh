@@ -4,6 +4,7 @@
 # end). PASTREL_BENCH_DISPLAY=:N uses that X server instead (openbox is started on it unless a
 # window manager runs there).
 # Usage: bench/startup/run.sh BUILD_DIR [ROUNDS]
+#        PASTREL_BENCH=settings bench/startup/run.sh BUILD_DIR [MEGABYTES...]  (a large settings file)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build/bench}"
@@ -32,4 +33,8 @@ if ! wm_running; then
   wm_pid=$!
   for _ in $(seq 1 100); do wm_running && break; sleep 0.1; done
 fi
-"$build/bin/startup_bench" "$build/bin" "${2:-15}"
+if [[ ${PASTREL_BENCH:-} == settings ]]; then
+  "$build/bin/settings_file_bench" "$build/bin" "${@:2}"
+else
+  "$build/bin/startup_bench" "$build/bin" "${2:-15}"
+fi

@@ -340,7 +340,6 @@ bool frmMain::load()
         picture2_->setVisible(state_.StatusBarSwitch);
         syncChecks();
     });
-    r.step([&] { state_.options.SecondStart = ReadSecondStart(platform_.settings); });
     // The start sound comes right after the window shows; the player gets ready meanwhile.
     PrepareEventSound(platform_.sound, state_, kProgStart);
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -40,26 +41,36 @@ struct Line {
     QByteArrayView text; // without terminator
 };
 
-QList<Line> splitLines(const QByteArray& ini)
+// Calls visit(line) for each line in turn until it returns false. Nothing is kept per line:
+// a settings file of millions of lines costs one pass and no more memory than itself.
+template <class Visit>
+void forEachLine(const QByteArray& ini, Visit&& visit)
 {
-    QList<Line> lines;
-    qsizetype pos = 0;
+    const char* const data = ini.constData();
+    const qsizetype size = ini.size();
     // A byte order mark belongs to the first line's bytes but not to its text.
     const qsizetype bom = ini.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    while (pos < ini.size()) {
-        qsizetype nl = ini.indexOf('\n', pos);
-        const qsizetype end = nl < 0 ? ini.size() : nl + 1;
+    qsizetype pos = 0;
+    while (pos < size) {
+        const auto* hit = static_cast<const char*>(std::memchr(data + pos, '\n', size_t(size - pos)));
+        const qsizetype nl = hit ? hit - data : -1;
+        const qsizetype end = nl < 0 ? size : nl + 1;
         const qsizetype textBegin = pos == 0 ? bom : pos;
-        qsizetype textEnd = nl < 0 ? ini.size() : nl;
-        if (nl >= 0 && textEnd > textBegin && ini[textEnd - 1] == '\r')
+        // A carriage return ends a line, also the last one with no line feed after it.
+        qsizetype textEnd = nl < 0 ? size : nl;
+        if (textEnd > textBegin && data[textEnd - 1] == '\r')
             --textEnd;
-        lines.append({pos, end, QByteArrayView(ini.constData() + textBegin, std::max<qsizetype>(0, textEnd - textBegin))});
+        if (!visit(Line{pos, end, QByteArrayView(data + textBegin, std::max<qsizetype>(0, textEnd - textBegin))}))
+            return;
         pos = end;
     }
-    return lines;
 }
 
-bool sameName(QByteArrayView a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Names match without regard to case; unequal lengths never match, so that is looked at first.
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // "[name]" gives name; anything else nothing.
 std::optional<QByteArrayView> sectionOf(QByteArrayView line)
@@ -243,93 +254,240 @@ QtSettingsStore::~QtSettingsStore() = default;
 
 QString QtSettingsStore::valueIn(const QByteArray& ini, const QString& section, const QString& key)
 {
-    const QByteArray sec = section.toUtf8();
-    const QByteArray k = key.toUtf8();
-    bool inSection = false;
-    for (const Line& line : splitLines(ini)) {
-        if (const auto s = sectionOf(line.text)) {
-            inSection = sameName(*s, sec);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto kv = keyOf(line.text); kv && sameName(kv->key, k))
-            return decodeValue(kv->value);
-    }
-    return QString();
+    return valuesIn(ini, {SettingKey{section, key}}).front();
 }
 
 QByteArray QtSettingsStore::withValue(const QByteArray& ini, const QString& section, const QString& key,
                                       const QString& text)
 {
-    const QByteArray sec = section.toUtf8();
-    const QByteArray k = key.toUtf8();
-    const QByteArray entry = k + '=' + encodeValue(text);
+    return withValues(ini, {SettingText{section, key, text}});
+}
 
-    const QList<Line> lines = splitLines(ini);
-    qsizetype sectionAt = -1; // index of the header line of the first matching section
-    qsizetype lastContent = -1; // last non-blank line of that section
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (const auto s = sectionOf(line.text)) {
-            if (sectionAt >= 0)
-                break;
-            if (sameName(*s, sec))
-                sectionAt = lastContent = i;
-            continue;
+QStringList QtSettingsStore::valuesIn(const QByteArray& ini, const QList<SettingKey>& keys)
+{
+    struct Wanted {
+        QByteArray key;
+        qsizetype index; // in keys
+    };
+    // The keys by section, so that a line is compared only with the keys of its own section.
+    struct Section {
+        QByteArray name;
+        QList<Wanted> keys; // those not found yet
+        bool inside = false;
+    };
+    QList<Section> sections;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QByteArray name = keys[i].section.toUtf8();
+        auto s = std::find_if(sections.begin(), sections.end(), [&](const Section& x) { return x.name == name; });
+        if (s == sections.end())
+            s = sections.insert(sections.end(), Section{name, {}});
+        s->keys.append(Wanted{keys[i].key.toUtf8(), i});
+    }
+
+    QStringList texts;
+    texts.resize(keys.size());
+    qsizetype missing = keys.size();
+    if (missing == 0)
+        return texts;
+    bool inAny = false;
+    forEachLine(ini, [&](const Line& line) {
+        if (const auto name = sectionOf(line.text)) {
+            inAny = false;
+            for (Section& s : sections) {
+                s.inside = sameName(*name, s.name);
+                inAny = inAny || s.inside;
+            }
+            return true;
         }
-        if (sectionAt < 0)
-            continue;
-        if (const auto kv = keyOf(line.text); kv && sameName(kv->key, k)) {
-            // Replace this line and keep its own line ending.
-            QByteArray out = ini.left(line.begin);
-            if (i == 0 && ini.startsWith("\xEF\xBB\xBF"))
-                out += "\xEF\xBB\xBF";
-            out += entry;
-            const QByteArrayView ending(line.text.data() + line.text.size(), ini.constData() + line.end);
-            out += ending.isEmpty() ? QByteArrayView("\n") : ending;
-            out += QByteArrayView(ini).sliced(line.end);
-            return out;
+        if (!inAny)
+            return true;
+        const auto kv = keyOf(line.text);
+        if (!kv)
+            return true;
+        // The first matching line counts, in whichever of the section's headers it stands.
+        for (Section& s : sections) {
+            if (!s.inside)
+                continue;
+            for (qsizetype j = 0; j < s.keys.size();) {
+                if (sameName(kv->key, s.keys[j].key)) {
+                    texts[s.keys[j].index] = decodeValue(kv->value);
+                    s.keys.removeAt(j);
+                    --missing;
+                } else {
+                    ++j;
+                }
+            }
+        }
+        return missing > 0;
+    });
+    return texts;
+}
+
+QByteArray QtSettingsStore::withValues(const QByteArray& ini, const QList<SettingText>& texts)
+{
+    // Each key changes only the first section of its name: its first line of that key is
+    // replaced (keeping its line ending), or a new line goes after the section's last line that
+    // is not blank; a section not there is added at the end. Done for all keys at once, this
+    // gives what writing them one after the other would.
+    struct Entry {
+        QByteArray key;
+        QByteArray line; // key=value
+        qsizetype begin = -1; // the line it replaces, if found
+        qsizetype textEnd = 0;
+        qsizetype end = 0;
+    };
+    struct Section {
+        QByteArray name;
+        QList<Entry> entries;
+        enum { NotYet, Inside, Past } state = NotYet;
+        qsizetype lastContentEnd = -1; // end of the section's last line that is not blank
+    };
+    QList<Section> sections;
+    for (const SettingText& t : texts) {
+        const QByteArray name = t.section.toUtf8();
+        const QByteArray key = t.key.toUtf8();
+        auto s = std::find_if(sections.begin(), sections.end(), [&](const Section& x) { return sameName(x.name, name); });
+        if (s == sections.end())
+            s = sections.insert(sections.end(), Section{name, {}});
+        // Written again: the later text (and spelling) in the place of the earlier.
+        auto e = std::find_if(s->entries.begin(), s->entries.end(), [&](const Entry& x) { return sameName(x.key, key); });
+        if (e == s->entries.end())
+            e = s->entries.insert(s->entries.end(), Entry{key, {}});
+        e->key = key;
+        e->line = key + '=' + encodeValue(t.text);
+    }
+
+    qsizetype notPast = sections.size();
+    Section* inside = nullptr;
+    forEachLine(ini, [&](const Line& line) {
+        if (const auto name = sectionOf(line.text)) {
+            if (inside) {
+                inside->state = Section::Past;
+                inside = nullptr;
+                --notPast;
+            }
+            for (Section& s : sections) {
+                if (s.state == Section::NotYet && sameName(*name, s.name)) {
+                    s.state = Section::Inside;
+                    s.lastContentEnd = line.end;
+                    inside = &s;
+                    break;
+                }
+            }
+            return notPast > 0;
+        }
+        if (!inside)
+            return true;
+        if (const auto kv = keyOf(line.text)) {
+            for (Entry& e : inside->entries) {
+                if (e.begin < 0 && sameName(kv->key, e.key)) {
+                    e.begin = line.begin;
+                    e.textEnd = line.text.data() + line.text.size() - ini.constData();
+                    e.end = line.end;
+                    break;
+                }
+            }
         }
         if (!trimBlanks(line.text).isEmpty())
-            lastContent = i;
-    }
+            inside->lastContentEnd = line.end;
+        return true;
+    });
 
-    if (sectionAt >= 0) {
-        // A new key goes after the last line of its section, before any blank lines.
-        const Line& after = lines[lastContent];
-        QByteArray out = ini.left(after.end);
-        if (!out.endsWith('\n'))
+    // The changes in the order of the file: a replaced line by its start, new lines by the
+    // end of the line they follow (never the start of a replaced one).
+    struct Change {
+        qsizetype at;
+        qsizetype until; // bytes of the file skipped
+        const Entry* replaces;
+        const Section* adds;
+    };
+    QList<Change> changes;
+    qsizetype added = 0;
+    for (const Section& s : sections) {
+        bool adds = false;
+        for (const Entry& e : s.entries) {
+            added += e.line.size() + 2;
+            if (e.begin >= 0 && s.state != Section::NotYet)
+                changes.append(Change{e.begin, e.end, &e, nullptr});
+            else
+                adds = true;
+        }
+        if (adds && s.state != Section::NotYet)
+            changes.append(Change{s.lastContentEnd, s.lastContentEnd, nullptr, &s});
+        added += s.name.size() + 4;
+    }
+    std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
+
+    QByteArray out;
+    out.reserve(ini.size() + added);
+    qsizetype pos = 0;
+    const auto addNewLines = [&](const Section& s) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
             out += '\n';
-        out += entry + '\n';
-        out += QByteArrayView(ini).sliced(after.end);
-        return out;
+        for (const Entry& e : s.entries) {
+            if (e.begin < 0)
+                out += e.line + '\n';
+        }
+    };
+    for (const Change& c : changes) {
+        out += QByteArrayView(ini).sliced(pos, c.at - pos);
+        if (c.replaces) {
+            if (c.at == 0 && ini.startsWith("\xEF\xBB\xBF"))
+                out += "\xEF\xBB\xBF";
+            out += c.replaces->line;
+            const QByteArrayView ending(ini.constData() + c.replaces->textEnd, ini.constData() + c.replaces->end);
+            out += ending.isEmpty() ? QByteArrayView("\n") : ending;
+        } else {
+            addNewLines(*c.adds);
+        }
+        pos = c.until;
     }
+    out += QByteArrayView(ini).sliced(pos);
 
-    QByteArray out = ini;
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out += '\n';
-    if (!out.isEmpty())
-        out += '\n';
-    out += '[' + sec + "]\n" + entry + '\n';
+    for (const Section& s : sections) {
+        if (s.state != Section::NotYet)
+            continue;
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out += '\n';
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[' + s.name + "]\n";
+        addNewLines(s);
+    }
     return out;
 }
 
 QString QtSettingsStore::ReadSetting(const QString& section, const QString& key)
 {
+    return ReadSettings({SettingKey{section, key}}).front();
+}
+
+QStringList QtSettingsStore::ReadSettings(const QList<SettingKey>& keys)
+{
     // Read afresh each time: another copy of the program may have written meanwhile. What is
     // missing or cannot be read (a folder, a FIFO, no permission) reads as empty.
     try {
-        return valueIn(FileSystem::readAll(targetOf(path_)), section, key);
+        return valuesIn(FileSystem::readAll(targetOf(path_)), keys);
     } catch (const PlatformError&) {
-        return QString();
+        QStringList empty;
+        empty.resize(keys.size());
+        return empty;
     }
 }
 
 void QtSettingsStore::WriteSetting(const QString& section, const QString& key, const QString& text)
 {
-    checkName(section);
-    checkName(key);
+    WriteSettings({SettingText{section, key, text}});
+}
+
+void QtSettingsStore::WriteSettings(const QList<SettingText>& texts)
+{
+    for (const SettingText& t : texts) {
+        checkName(t.section);
+        checkName(t.key);
+    }
+    if (texts.isEmpty())
+        return;
     const QFileInfo info(path_);
     if (!QDir().mkpath(info.absolutePath()))
         throw PlatformError(writeError(path_, QStringLiteral(u"フォルダを作成できません")));
@@ -356,9 +514,10 @@ void QtSettingsStore::WriteSetting(const QString& section, const QString& key, c
             throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
         }
     }
-    const QByteArray next = withValue(current, section, key, text);
+    QByteArray next = withValues(current, texts);
     if (existed && next == current)
         return;
+    current = QByteArray(); // not twice the file in memory while it is written
 
     try {
         FileSystem::writeAtomic(targetOf(path_), next);

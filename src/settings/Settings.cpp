@@ -13,14 +13,34 @@
 namespace {
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
-QString read(SettingsStore& store, const char16_t* section, const char* key)
+SettingKey keyOf(const char16_t* section, const char* key) { return {S(section), QString::fromLatin1(key)}; }
+SettingText textOf(const char16_t* section, const char* key, const QString& text)
 {
-    return store.ReadSetting(S(section), QString::fromLatin1(key));
+    return {S(section), QString::fromLatin1(key), text};
 }
-void write(SettingsStore& store, const char16_t* section, const char* key, const QString& text)
-{
-    store.WriteSetting(S(section), QString::fromLatin1(key), text);
-}
+
+// Texts read with one look at the store, found again by the names they were asked for.
+class Texts {
+public:
+    Texts(SettingsStore& store, QList<SettingKey> keys) : keys_(std::move(keys)), texts_(store.ReadSettings(keys_)) {}
+
+    QString operator()(const QString& section, const QString& key) const
+    {
+        for (qsizetype i = 0; i < keys_.size(); ++i) {
+            if (keys_[i].section == section && keys_[i].key == key)
+                return texts_.value(i);
+        }
+        return QString();
+    }
+    QString operator()(const char16_t* section, const char* key) const
+    {
+        return (*this)(S(section), QString::fromLatin1(key));
+    }
+
+private:
+    QList<SettingKey> keys_;
+    QStringList texts_;
+};
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -35,14 +55,14 @@ QString trimBlanks(const QString& text)
 }
 
 // The options that only take 1: anything else, an overflow too, gives 0.
-int16_t readOneOrZero(SettingsStore& store, const char* key)
+int16_t readOneOrZero(const Texts& read, const char* key)
 {
-    return ReadRounded16(read(store, kSectionSettei, key)) == int16_t(1) ? 1 : 0;
+    return ReadRounded16(read(kSectionSettei, key)) == int16_t(1) ? 1 : 0;
 }
 
-bool readSwitch(SettingsStore& store, const char* key)
+bool readSwitch(const Texts& read, const char* key)
 {
-    return read(store, kSectionSettei, key) != u"0";
+    return read(kSectionSettei, key) != u"0";
 }
 
 struct FontKeys {
@@ -64,10 +84,40 @@ const FontKeys& fontKeys(FontRole role)
 }
 
 // Exactly 1 turns a flag on; anything else leaves it as it is.
-void readFontFlag(SettingsStore& store, const char* key, bool& flag)
+void readFontFlag(const Texts& read, const char* key, bool& flag)
 {
-    if (ReadNumber(read(store, kSectionFont, key)) == 1)
+    if (ReadNumber(read(kSectionFont, key)) == 1)
         flag = true;
+}
+
+void addFontKeys(FontRole role, QList<SettingKey>& keys)
+{
+    const FontKeys& k = fontKeys(role);
+    for (const char* key : {k.name, k.size, k.bold, k.italic, k.strikethru, k.underline, k.color})
+        keys << keyOf(kSectionFont, key);
+}
+
+void readFontSpec(const Texts& read, FontRole role, FontSpec& font)
+{
+    const FontKeys& k = fontKeys(role);
+    const QString name = trimBlanks(read(kSectionFont, k.name));
+    if (!name.isEmpty())
+        font.name = name;
+    // A size that rounds to 0 would be no font at all; it keeps the default like 0 does.
+    const double size = ReadNumber(read(kSectionFont, k.size));
+    if (size > 0) {
+        if (const auto r = Rounded16(size); r && *r > 0)
+            font.size = *r;
+    }
+    readFontFlag(read, k.bold, font.bold);
+    readFontFlag(read, k.italic, font.italic);
+    readFontFlag(read, k.strikethru, font.strikethru);
+    readFontFlag(read, k.underline, font.underline);
+    const double color = ReadNumber(read(kSectionFont, k.color));
+    if (color > 0) {
+        if (const auto r = RoundedU32(color); r && *r > 0)
+            font.color = *r;
+    }
 }
 
 // Fills order from text; false (order untouched) when a piece does not fit an entry.
@@ -115,13 +165,15 @@ QString ToolbarOrderText(const ToolbarOrder& order)
 
 void WriteToolbarOrder(SettingsStore& store, const ToolbarOrder& order)
 {
-    write(store, kSectionSettei, "ToolBar", ToolbarOrderText(order));
+    store.WriteSettings({textOf(kSectionSettei, "ToolBar", ToolbarOrderText(order))});
 }
 
 void WriteSoundFiles(SettingsStore& store, const SoundEventTable& events)
 {
+    QList<SettingText> texts;
     for (const SoundEvent& row : events)
-        store.WriteSetting(S(kSectionSounds), row.key, row.file);
+        texts << SettingText{S(kSectionSounds), row.key, row.file};
+    store.WriteSettings(texts);
 }
 
 void WriteOptions(SettingsStore& store, const Options& o)
@@ -130,8 +182,10 @@ void WriteOptions(SettingsStore& store, const Options& o)
         {"SecondStart", o.SecondStart}, {"TitleLogo", o.TitleLogo}, {"BotanVis", o.BotanVis}, {"Cyaret", o.Cyaret},
         {"WavPro", o.WavPro},           {"PosMemory", o.PosMemory}, {"Pastrel", o.Pastrel},
     };
+    QList<SettingText> texts;
     for (const auto& [key, value] : keys)
-        write(store, kSectionSettei, key, QString::number(value));
+        texts << textOf(kSectionSettei, key, QString::number(value));
+    store.WriteSettings(texts);
 }
 
 void ParseToolbarOrder(const QString& text, ToolbarOrder& order)
@@ -142,37 +196,23 @@ void ParseToolbarOrder(const QString& text, ToolbarOrder& order)
 
 void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& font)
 {
-    const FontKeys& k = fontKeys(role);
-    const QString name = trimBlanks(read(store, kSectionFont, k.name));
-    if (!name.isEmpty())
-        font.name = name;
-    // A size that rounds to 0 would be no font at all; it keeps the default like 0 does.
-    const double size = ReadNumber(read(store, kSectionFont, k.size));
-    if (size > 0) {
-        if (const auto r = Rounded16(size); r && *r > 0)
-            font.size = *r;
-    }
-    readFontFlag(store, k.bold, font.bold);
-    readFontFlag(store, k.italic, font.italic);
-    readFontFlag(store, k.strikethru, font.strikethru);
-    readFontFlag(store, k.underline, font.underline);
-    const double color = ReadNumber(read(store, kSectionFont, k.color));
-    if (color > 0) {
-        if (const auto r = RoundedU32(color); r && *r > 0)
-            font.color = *r;
-    }
+    QList<SettingKey> keys;
+    addFontKeys(role, keys);
+    readFontSpec(Texts(store, keys), role, font);
 }
 
 void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& font)
 {
     const FontKeys& k = fontKeys(role);
-    write(store, kSectionFont, k.name, font.name);
-    write(store, kSectionFont, k.size, QString::number(font.size));
-    write(store, kSectionFont, k.bold, FlagText(font.bold));
-    write(store, kSectionFont, k.italic, FlagText(font.italic));
-    write(store, kSectionFont, k.strikethru, FlagText(font.strikethru));
-    write(store, kSectionFont, k.underline, FlagText(font.underline));
-    write(store, kSectionFont, k.color, QString::number(font.color));
+    store.WriteSettings({
+        textOf(kSectionFont, k.name, font.name),
+        textOf(kSectionFont, k.size, QString::number(font.size)),
+        textOf(kSectionFont, k.bold, FlagText(font.bold)),
+        textOf(kSectionFont, k.italic, FlagText(font.italic)),
+        textOf(kSectionFont, k.strikethru, FlagText(font.strikethru)),
+        textOf(kSectionFont, k.underline, FlagText(font.underline)),
+        textOf(kSectionFont, k.color, QString::number(font.color)),
+    });
 }
 
 WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwips, int16_t defaultFontSize)
@@ -180,30 +220,46 @@ WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwi
     const double screenW = screenTwips.width();
     const double screenH = screenTwips.height();
 
+    // Every key of the start in one look at the store, in the order they are used.
+    QList<SettingKey> keys;
+    for (const char* key : {"MainTop", "MainLeft", "MainWidth", "MainHeight", "MainWindowState"})
+        keys << keyOf(kSectionPosition, key);
+    for (const char* key : {"ToolVis", "StatasVis", "SoundVis"})
+        keys << keyOf(kSectionSettei, key);
+    for (const SoundEvent& row : state.soundEvents)
+        keys << SettingKey{S(kSectionSounds), row.key};
+    for (const char* key : {"PosMemory", "TitleLogo", "WavPro", "Cyaret", "TodayForm", "Pastrel", "BotanVis"})
+        keys << keyOf(kSectionSettei, key);
+    addFontKeys(FontRole::Display, keys);
+    addFontKeys(FontRole::Print, keys);
+    for (const char* key : {"ToolBar", "SecondStart"})
+        keys << keyOf(kSectionSettei, key);
+    const Texts read(store, keys);
+
     // 1. Window place; width and height are checked against the left and top just taken.
     WindowPlace place;
-    const double top = ReadNumber(read(store, kSectionPosition, "MainTop"));
+    const double top = ReadNumber(read(kSectionPosition, "MainTop"));
     place.top = (top > 0 && top < screenH) ? top : 1500;
-    const double left = ReadNumber(read(store, kSectionPosition, "MainLeft"));
+    const double left = ReadNumber(read(kSectionPosition, "MainLeft"));
     place.left = (left > 0 && left < screenW) ? left : 1500;
-    const QString widthText = read(store, kSectionPosition, "MainWidth");
+    const QString widthText = read(kSectionPosition, "MainWidth");
     if (trimBlanks(widthText).isEmpty()) {
         place.width = 5000;
     } else {
         const double w = ReadNumber(widthText);
         place.width = (w > 930 && w < screenW - place.left) ? w : screenW - place.left;
     }
-    const QString heightText = read(store, kSectionPosition, "MainHeight");
+    const QString heightText = read(kSectionPosition, "MainHeight");
     if (trimBlanks(heightText).isEmpty()) {
         place.height = 3000;
     } else {
         const double h = ReadNumber(heightText);
         place.height = (h > 390 && h < screenH - place.top) ? h : screenH - place.top;
     }
-    const double ws = ReadNumber(read(store, kSectionPosition, "MainWindowState"));
+    const double ws = ReadNumber(read(kSectionPosition, "MainWindowState"));
     place.state = (ws == 1 || ws == 2) ? static_cast<int>(ws) : 0;
 
-    // 2. Defaults in memory. SecondStart is read by the caller.
+    // 2. Defaults in memory.
     state.ToolbarSwitch = true;
     state.StatusBarSwitch = true;
     state.SoundSwitch = true;
@@ -218,61 +274,60 @@ WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwi
     state.printFont = FontSpec{S(kPrintFontName), kPrintFontSize, false, false, false, false, kColorWindowText};
 
     // 3. Switches: only the exact text "0" turns one off.
-    state.ToolbarSwitch = readSwitch(store, "ToolVis");
-    state.StatusBarSwitch = readSwitch(store, "StatasVis");
-    state.SoundSwitch = readSwitch(store, "SoundVis");
+    state.ToolbarSwitch = readSwitch(read, "ToolVis");
+    state.StatusBarSwitch = readSwitch(read, "StatasVis");
+    state.SoundSwitch = readSwitch(read, "SoundVis");
 
     // 4. Sound files.
     const PathStyle& style = PathStyle::native();
     for (SoundEvent& row : state.soundEvents) {
-        const QString text = store.ReadSetting(S(kSectionSounds), row.key);
+        const QString text = read(S(kSectionSounds), row.key);
         if (!text.isEmpty())
             row.file = style.heldSoundName(text);
     }
 
     // 5.-7. Options and the current format.
-    state.options.PosMemory = readOneOrZero(store, "PosMemory");
-    state.options.TitleLogo = readOneOrZero(store, "TitleLogo");
-    state.options.WavPro = readOneOrZero(store, "WavPro");
-    state.options.Cyaret = readOneOrZero(store, "Cyaret");
+    state.options.PosMemory = readOneOrZero(read, "PosMemory");
+    state.options.TitleLogo = readOneOrZero(read, "TitleLogo");
+    state.options.WavPro = readOneOrZero(read, "WavPro");
+    state.options.Cyaret = readOneOrZero(read, "Cyaret");
     // A format outside 0..2 would index past the memories.
-    const auto format = ReadRounded16(read(store, kSectionSettei, "TodayForm"));
+    const auto format = ReadRounded16(read(kSectionSettei, "TodayForm"));
     state.TodayForm = (format && *format >= 0 && *format <= 2) ? *format : 0;
-    state.options.Pastrel = readOneOrZero(store, "Pastrel");
-    state.options.BotanVis = readOneOrZero(store, "BotanVis");
+    state.options.Pastrel = readOneOrZero(read, "Pastrel");
+    state.options.BotanVis = readOneOrZero(read, "BotanVis");
 
     // 8. Fonts.
-    ReadFontSpec(store, FontRole::Display, state.displayFont);
-    ReadFontSpec(store, FontRole::Print, state.printFont);
+    readFontSpec(read, FontRole::Display, state.displayFont);
+    readFontSpec(read, FontRole::Print, state.printFont);
 
     // 9. Toolbar order.
-    QString toolBar = read(store, kSectionSettei, "ToolBar");
+    QString toolBar = read(kSectionSettei, "ToolBar");
     if (toolBar.isEmpty())
         toolBar = S(kDefaultToolBarText);
     ParseToolbarOrder(toolBar, state.toolbarOrder);
 
+    // 10. SecondStart: rounded, 0 when it does not fit.
+    state.options.SecondStart = ReadRounded16(read(kSectionSettei, "SecondStart")).value_or(0);
     return place;
-}
-
-int16_t ReadSecondStart(SettingsStore& store)
-{
-    return ReadRounded16(read(store, kSectionSettei, "SecondStart")).value_or(0);
 }
 
 void SaveSettings(SettingsStore& store, const AppState& state, const WindowPlace& current)
 {
+    QList<SettingText> texts;
     if (state.options.PosMemory == 0) {
         // Only a normal window has a place worth keeping; min/max keep the last normal one.
         if (current.state == 0) {
-            write(store, kSectionPosition, "MainTop", PlaceText(current.top));
-            write(store, kSectionPosition, "MainLeft", PlaceText(current.left));
-            write(store, kSectionPosition, "MainWidth", PlaceText(current.width));
-            write(store, kSectionPosition, "MainHeight", PlaceText(current.height));
+            texts << textOf(kSectionPosition, "MainTop", PlaceText(current.top))
+                  << textOf(kSectionPosition, "MainLeft", PlaceText(current.left))
+                  << textOf(kSectionPosition, "MainWidth", PlaceText(current.width))
+                  << textOf(kSectionPosition, "MainHeight", PlaceText(current.height));
         }
-        write(store, kSectionPosition, "MainWindowState", QString::number(current.state));
+        texts << textOf(kSectionPosition, "MainWindowState", QString::number(current.state));
     }
-    write(store, kSectionSettei, "TodayForm", QString::number(state.TodayForm));
-    write(store, kSectionSettei, "ToolVis", FlagText(state.ToolbarSwitch));
-    write(store, kSectionSettei, "StatasVis", FlagText(state.StatusBarSwitch));
-    write(store, kSectionSettei, "SoundVis", FlagText(state.SoundSwitch));
+    texts << textOf(kSectionSettei, "TodayForm", QString::number(state.TodayForm))
+          << textOf(kSectionSettei, "ToolVis", FlagText(state.ToolbarSwitch))
+          << textOf(kSectionSettei, "StatasVis", FlagText(state.StatusBarSwitch))
+          << textOf(kSectionSettei, "SoundVis", FlagText(state.SoundSwitch));
+    store.WriteSettings(texts);
 }

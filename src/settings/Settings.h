@@ -34,16 +34,14 @@ struct WindowPlace {
     bool operator==(const WindowPlace&) const = default;
 };
 
-// Reads every setting once at start into the state (switches, options but SecondStart, sound
-// files, both fonts, TodayForm, toolbarOrder) and returns the checked window place.
+// Reads every setting once at start, with one look at the store, into the state (switches,
+// options, sound files, both fonts, TodayForm, toolbarOrder; SecondStart last, as a rounded
+// number, 0 when it does not fit) and returns the checked window place.
 // The sound rows must hold their defaults and keys already. Bad texts give defaults, never a throw.
 WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwips, int16_t defaultFontSize);
 
-// SecondStart, read as a rounded number (0 when it does not fit).
-int16_t ReadSecondStart(SettingsStore& store);
-
 // Writes the window place (when PosMemory is clear; the four place keys only in the normal
-// state), then TodayForm and the three switches. Stops at the first failing write.
+// state), then TodayForm and the three switches, in one go (WriteSettings).
 void SaveSettings(SettingsStore& store, const AppState& state, const WindowPlace& current);
 
 // The ToolBar text: up to 61 comma-separated pieces into entries 0.., each rounded; entries
@@ -59,8 +57,8 @@ QString FlagText(bool on);
 // Decimal text of the single-precision value, no blanks and no exponent ("1500", "-150.5").
 QString PlaceText(double twips);
 
-// The writers of the dialogs' OK buttons. Each writes its keys in their fixed order and
-// stops at the first failing write (the store throws).
+// The writers of the dialogs' OK buttons. Each writes its keys in their fixed order in one go
+// (WriteSettings: the settings file is rewritten once, with all of them or none).
 // ToolBar in section Settei.
 void WriteToolbarOrder(SettingsStore& store, const ToolbarOrder& order);
 // The four sound files in row order, in section Sounds, as held (lower case, or "not").

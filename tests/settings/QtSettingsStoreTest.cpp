@@ -95,6 +95,47 @@ TEST_F(QtSettingsStoreTest, AWriteChangesOnlyItsOwnLine)
                                            "[Position]\nMainTop=15\n\n[Font]\nChildFontSize=12\n"));
 }
 
+// Several keys in one pass give what one key after the other gives, on files with the awkward
+// places for a new line: no final line break, a section at the very end, a section twice, a
+// byte order mark, names in other cases, a key written twice.
+TEST(QtSettingsStoreText, SeveralKeysAtOnceAsOneAfterTheOther)
+{
+    const QByteArray files[] = {
+        "",
+        "[Settei]",
+        "[Settei]\nToolVis=1",
+        "\xEF\xBB\xBF[settei]\r\nTOOLVIS = 1 \r\n\r\n[Font]\n",
+        "[Settei]\nA=1\n[Settei]\nToolVis=0\nMainTop=9\n",
+        "x\n[Position]\n\n\n[Settei]\n; ToolVis=0\n\n",
+        "[Position]\nMainTop=1\n[Font]\nX=1\n[Position]\nMainTop=2",
+        "no section=1\nToolVis=0\n",
+    };
+    const QList<SettingText> batch = {
+        {"Settei", "ToolVis", "0"}, {"Position", "MainTop", " 5 "}, {"Settei", "New", "a\nb"},
+        {"New", "K", "1"},          {"settei", "TOOLVIS", "1"},     {"Font", "X", "2"},
+        {"Other", "K", "\"q\""},    {"Position", "MainLeft", "7"},
+    };
+    for (const QByteArray& file : files) {
+        QByteArray oneByOne = file;
+        for (const SettingText& t : batch)
+            oneByOne = QtSettingsStore::withValue(oneByOne, t.section, t.key, t.text);
+        const QByteArray atOnce = QtSettingsStore::withValues(file, batch);
+        EXPECT_EQ(atOnce, oneByOne) << file.toStdString();
+
+        QList<SettingKey> keys;
+        for (const SettingText& t : batch)
+            keys << SettingKey{t.section, t.key};
+        keys << SettingKey{"Settei", "Missing"} << SettingKey{"Settei", "A"};
+        QStringList each;
+        for (const SettingKey& k : keys)
+            each << QtSettingsStore::valueIn(atOnce, k.section, k.key);
+        EXPECT_EQ(QtSettingsStore::valuesIn(atOnce, keys), each) << atOnce.toStdString();
+    }
+    EXPECT_EQ(QtSettingsStore::withValues("[Settei]\nToolVis=1\nodd\n\n[Position]\nMainTop=1", batch),
+              QByteArray("[Settei]\nTOOLVIS=1\nodd\nNew=\"a\\nb\"\n\n[Position]\nMainTop=\" 5 \"\nMainLeft=7\n"
+                         "\n[New]\nK=1\n\n[Font]\nX=2\n\n[Other]\nK=\"\\\"q\\\"\"\n"));
+}
+
 TEST_F(QtSettingsStoreTest, GarbageFileNeitherCrashesTheLoadNorBlocksWrites)
 {
     QDir().mkpath(dir.filePath("Pastrel"));
@@ -189,6 +230,8 @@ TEST_F(QtSettingsStoreTest, UnusableNamesAreRefused)
     QtSettingsStore store(ini());
     for (const char* bad : {"", "a=b", "[x]", " lead", "new\nline"})
         EXPECT_THROW(store.WriteSetting("Settei", QString::fromLatin1(bad), "1"), PlatformError) << bad;
+    // Several keys at once are written all or none.
+    EXPECT_THROW(store.WriteSettings({{"Settei", "TodayForm", "1"}, {"Settei", "a=b", "1"}}), PlatformError);
     EXPECT_FALSE(QFile::exists(ini()));
 }
 

@@ -48,13 +48,13 @@ TEST(LoadSettings, EmptyStoreGivesEveryDefault)
 {
     MemorySettingsStore store;
     AppState s = freshState();
-    s.options.SecondStart = 1; // not the load's to touch
+    s.options.SecondStart = 1;
     const WindowPlace place = LoadSettings(store, s, kScreen, kWindowFontSize);
 
     EXPECT_EQ(place, (WindowPlace{1500, 1500, 5000, 3000, 0}));
     EXPECT_TRUE(s.ToolbarSwitch && s.StatusBarSwitch && s.SoundSwitch);
     EXPECT_EQ(s.TodayForm, 0);
-    EXPECT_EQ(s.options, (Options{1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.options, (Options{0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(s.soundEvents[0].file, u"not");
     EXPECT_EQ(s.soundEvents[2].file, u"media/chord.wav");
     EXPECT_EQ(s.soundEvents[3].file, u"media/tada.wav");
@@ -76,7 +76,7 @@ TEST(LoadSettings, ReadsKeysInItsOrder)
     for (const char* role : {"Child", "Print"})
         for (const char* field : {"FontName", "FontSize", "FontBold", "FontItalic", "FontStrikethru", "FontUnderline", "Color"})
             expected << QStringLiteral("Font/%1%2").arg(QLatin1String(role), QLatin1String(field));
-    expected << "Settei/ToolBar";
+    expected << "Settei/ToolBar" << "Settei/SecondStart";
     EXPECT_EQ(store.reads, expected);
 }
 
@@ -173,9 +173,9 @@ TEST(LoadSettings, SecondStartAndTodayForm)
         MemorySettingsStore store;
         store.set("Settei", "SecondStart", Q(c.text));
         store.set("Settei", "TodayForm", Q(c.text));
-        EXPECT_EQ(ReadSecondStart(store), c.secondStart) << Q(c.text).toStdString();
         AppState s = freshState();
         LoadSettings(store, s, kScreen, kWindowFontSize);
+        EXPECT_EQ(s.options.SecondStart, c.secondStart) << Q(c.text).toStdString();
         EXPECT_EQ(s.TodayForm, c.todayForm) << Q(c.text).toStdString();
     }
 }
@@ -342,7 +342,6 @@ TEST(LoadSettings, GarbageInEveryKeyStartsSafely)
             EXPECT_TRUE(o == 0 || o == 1) << what;
         for (const SoundEvent& row : s.soundEvents)
             EXPECT_FALSE(row.file.isEmpty()) << what;
-        EXPECT_NO_THROW(ReadSecondStart(store));
     }
 }
 
@@ -458,10 +457,7 @@ TEST(SettingsWriters, KeysInOrderAndReadBack)
     EXPECT_TRUE(std::equal(written.toolbarOrder.begin(), written.toolbarOrder.begin() + 5, read.toolbarOrder.begin()));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(read.soundEvents[i].file, written.soundEvents[i].file) << i;
-    Options expected = written.options;
-    expected.SecondStart = 0; // read by the caller, not by LoadSettings
-    EXPECT_EQ(read.options, expected);
-    EXPECT_EQ(ReadSecondStart(store), 1);
+    EXPECT_EQ(read.options, written.options);
 }
 
 TEST(SettingsWriters, StopAtTheFirstFailingWrite)
