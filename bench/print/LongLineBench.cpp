@@ -86,9 +86,10 @@ int main(int argc, char** argv)
         const qint64 now = clock.elapsed();
         longest = std::max(longest, now - last);
         last = now;
-        // A stop request a moment after the run began (while the long line is being printed).
+        // A stop request 150 ms after the start, while the long line is being printed: timed
+        // from then, however late the window gets to it.
         if (stopAt < 0 && now > 150) {
-            stopAt = now;
+            stopAt = 150;
             w.run().requestStop();
         }
     });

@@ -125,8 +125,12 @@ void QtPrinterSurface::beginDoc()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        if (QPrinterInfo::availablePrinterNames().isEmpty())
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            // No printer listed may mean no server to list them.
+            if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+                throw PlatformError(QStringLiteral(u"プリンタのサーバーに接続できません。(%1)").arg(QString::fromLocal8Bit(cupsLastErrorString())));
             throw PlatformError(QStringLiteral(u"プリンタがインストールされていません。"));
+        }
         throw PlatformError(QStringLiteral(u"通常使うプリンタが設定されていません。プリンタの設定で選んで下さい。"));
     }
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
