@@ -3,7 +3,7 @@
 // scripts/cups.sh, and tells the longest time the window's event loop did not turn (a 5 ms
 // timer's largest gap), how long a stop request took to bring up the question, and the
 // process's peak memory.
-// Usage: print_long_line [characters] (CUPS_SERVER set by start_cups)
+// Usage: print_long_line [characters [font size [text to repeat]]] (CUPS_SERVER set by start_cups)
 #include "core/AppState.h"
 #include "platform/QtPrinterSurface.h"
 #include "platform/SoundPlayer.h"
@@ -63,14 +63,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const qsizetype length = argc > 1 ? QByteArray(argv[1]).toLongLong() : 99'000'000;
-    QString text(length, u'x');
-    for (qsizetype i = 0; i < length; i += 7)
-        text[i] = u'W';
+    const QString unit = argc > 3 ? QString::fromUtf8(argv[3]) : QStringLiteral("Wxxxxxx");
+    QString text = unit.repeated(length / unit.size() + 1);
+    text.truncate(length);
     const double peakBefore = peakMb();
 
     AppState state;
     state.SoundSwitch = false;
-    state.printFont = {QStringLiteral("IPAGothic"), 10, false, false, false, false, 0};
+    const int size = argc > 2 ? QByteArray(argv[2]).toInt() : 10;
+    state.printFont = {QStringLiteral("IPAGothic"), int16_t(size), false, false, false, false, 0};
     QtPrinterSurface printer;
     SilentSound sound;
     TimingUi ui;

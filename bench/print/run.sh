@@ -10,7 +10,7 @@ if [[ "${2:-}" == long ]]; then
   source "$here/../../scripts/cups.sh"
   start_cups
   trap stop_cups EXIT
-  QT_QPA_PLATFORM=offscreen "$build/bin/print_long_line" "${3:-99000000}" 2>/dev/null
+  QT_QPA_PLATFORM=offscreen "$build/bin/print_long_line" "${@:3}" 2>/dev/null
   exit
 fi
 # Repetitions of the three cases interleave in random order, so a load that comes and goes

@@ -7,11 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
@@ -203,8 +205,13 @@ void QtPrinterSurface::endDoc()
             s.spool_.reset(); // removes the file
         }
     } release{*this};
-    if (!painter_->end() || !wholeDocument(spool_->fileName()))
-        throw PlatformError(QStringLiteral(u"印刷データを書き終えられませんでした。(%1)").arg(QDir::toNativeSeparators(spool_->fileName())));
+    if (!painter_->end() || !wholeDocument(spool_->fileName())) {
+        const QString file = QDir::toNativeSeparators(spool_->fileName());
+        // The toolkit keeps its write errors to itself; a full disk is the usual one.
+        if (QStorageInfo(QFileInfo(spool_->fileName()).absolutePath()).bytesAvailable() < 1024 * 1024)
+            throw PlatformError(QStringLiteral(u"印刷データを一時ファイル %1 に書き終えられませんでした。(ディスクの空きが足りません)").arg(file));
+        throw PlatformError(QStringLiteral(u"印刷データを一時ファイル %1 に書き終えられませんでした。").arg(file));
+    }
     submit(spool_->fileName());
 }
 

@@ -5,6 +5,7 @@
 #include "RecordingHelp.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
+#include "SmallDisk.h"
 #include "WaitFor.h"
 #include "core/AppState.h"
 #include "platform/CupsDefaultPrinter.h"
@@ -481,4 +482,33 @@ TEST(RealPrinting, AServerThatDiesMidJobIsReported)
     } catch (const PlatformError& e) {
         EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"プリンタのサーバーに接続できません。"))) << e.text().toStdString();
     }
+}
+
+// The document cannot be written whole (the temporary folder is full): no job, and the user is
+// told, once.
+TEST(RealPrinting, ADocumentThatCannotBeWrittenWholeIsReported)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    SmallDisk disk("256k");
+    if (!disk.unavailable().isEmpty())
+        GTEST_SKIP() << disk.unavailable().toStdString();
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    struct Back {
+        QByteArray tmp;
+        ~Back() { tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp); }
+    } back{tmp};
+    ASSERT_FALSE(disk.fill().isEmpty());
+
+    RealPrintDesk desk;
+    desk.state.SoundSwitch = true;
+    const QStringList before = jobFiles();
+    printFourLines(desk, [] {});
+    ASSERT_EQ(desk.ui.messages.size(), 1) << desk.ui.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.ui.messages[0].text.contains(QStringLiteral(u"書き終えられませんでした。(ディスクの空きが足りません)")))
+        << desk.ui.messages[0].text.toStdString();
+    EXPECT_FALSE(desk.sound.played.join(u' ').contains(QStringLiteral("tada.wav")));
+    EXPECT_EQ(jobFiles(), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{}); // nothing of ours left
 }
