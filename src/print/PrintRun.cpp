@@ -101,7 +101,7 @@ void PrintRun::tick()
         return;
     }
 
-    // Step 3, the next line: searched for its CR LF a bounded stretch at a time, printed as far
+    // The next line: its CR LF looked for a bounded stretch at a time, the line printed as far
     // as it can reach the page.
     const int64_t length = text_.size();
     const bool newLine = SearchFrom < 0;
