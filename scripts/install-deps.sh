@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xfixes0-dev libfontconfig-dev
-          qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev
+          qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libcups2-dev
           qt6-tools-dev qt6-documentation-tools libqt6help6 libqt6sql6-sqlite
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
           xvfb xauth)

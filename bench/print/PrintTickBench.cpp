@@ -12,6 +12,7 @@ public:
     qsizetype chars = 0;
     void setFont(const FontFields&) override {}
     void printLine(const QString& line) override { chars += line.size(); }
+    qsizetype lineCapacity() override { return 4096; }
     void endDoc() override {}
 };
 

@@ -51,6 +51,12 @@ void ModulePrinter::printLine(const QString& line)
     surface_->printLine(line);
 }
 
+qsizetype ModulePrinter::lineCapacity()
+{
+    load();
+    return surface_->lineCapacity();
+}
+
 // Nothing was opened on a module that never loaded.
 void ModulePrinter::endDoc()
 {

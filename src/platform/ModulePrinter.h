@@ -21,6 +21,7 @@ public:
 
     void setFont(const FontFields& font) override;
     void printLine(const QString& line) override;
+    qsizetype lineCapacity() override;
     void endDoc() override;
     std::optional<int> showPrint(const PrintDialogRequest& request) override;
     bool showSetup(int helpContext) override;

@@ -19,7 +19,13 @@ public:
     // user's default printer as it is then, and a new page when the line does not fit.
     // Never wraps: what lies past the right edge is lost.
     virtual void printLine(const QString& line) = 0;
+    // The most characters of one line that can reach the page in the current font: the
+    // printable width over the font's narrowest glyph, with some to spare. What lies past
+    // them is beyond the right edge, so a longer line may be cut to them before printLine.
+    // Starts the document as printLine would when none is open.
+    virtual qsizetype lineCapacity() = 0;
     // Releases the open document to the spooler as one job. Does nothing when none is open,
-    // so a stop before the first line leaves no empty job.
+    // so a stop before the first line leaves no empty job. Throws when the job did not reach
+    // the print server (the document is gone then too).
     virtual void endDoc() = 0;
 };

@@ -29,6 +29,7 @@ class UnavailablePrinter : public PrinterSurface {
 public:
     void setFont(const FontFields&) override { refuseUnavailable(); }
     void printLine(const QString&) override { refuseUnavailable(); }
+    qsizetype lineCapacity() override { refuseUnavailable(); }
     void endDoc() override { refuseUnavailable(); }
 };
 

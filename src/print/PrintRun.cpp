@@ -3,6 +3,8 @@
 #include "platform/PlatformError.h"
 #include "platform/PrinterSurface.h"
 
+#include <QStringView>
+#include <algorithm>
 #include <exception>
 
 QString PrintCaption(int copy, int copies)
@@ -84,33 +86,50 @@ void PrintRun::tick()
 
     if (PrintPos == 0) {
         step([&] { printer_.endDoc(); });
-        if (copies_ > PrintCopy) {
+        if (!failed_ && copies_ > PrintCopy) {
             PrintPos = -1;
             ++PrintCopy;
             host_.setCaption(PrintCaption(PrintCopy, copies_));
-        } else {
+        } else if (!failed_) {
             done_ = true;
             host_.finished();
-            if (failed_)
-                host_.reportFailure(failure_);
             return;
         }
+        // A last document that did not reach the printer is no finished print: the failure
+        // and the window closing, without the end sound.
         finishTick();
         return;
     }
 
+    // The next line: its CR LF looked for a bounded stretch at a time, the line printed as far
+    // as it can reach the page.
     const int64_t length = text_.size();
+    const bool newLine = SearchFrom < 0;
     const qsizetype start = qsizetype(PrintPos + 1); // 0-based index of s = PrintPos + 2
-    const qsizetype crlf = text_.indexOf(QLatin1String("\r\n"), start);
-    if (crlf >= 0) {
-        step([&] { printer_.printLine(text_.mid(start, crlf - start)); });
-        PrintPos = crlf + 1;
-    } else {
-        step([&] { printer_.printLine(start < text_.size() ? text_.mid(start) : QString()); });
-        PrintPos = length;
+    const qsizetype from = newLine ? start : SearchFrom;
+    const qsizetype limit = std::min<qsizetype>(length, from + kSearchChars);
+    // A pair that begins at the last character searched still counts.
+    const qsizetype crlf = from >= length ? -1
+                                          : QStringView(text_).first(std::min<qsizetype>(length, limit + 1)).indexOf(u"\r\n", from);
+    if (newLine) {
+        const qsizetype end = crlf >= 0 ? crlf : limit;
+        step([&] {
+            const qsizetype n = std::min<qsizetype>(end - start, std::max<qsizetype>(printer_.lineCapacity(), 0));
+            printer_.printLine(n > 0 ? text_.mid(start, n) : QString());
+        });
     }
-    const int percent = PrintPercent(PrintPos, PrintCopy, length, copies_);
-    if (crlf < 0)
+    const bool lastLine = crlf < 0 && limit >= length;
+    if (crlf >= 0) {
+        PrintPos = crlf + 1;
+        SearchFrom = -1;
+    } else if (lastLine) {
+        PrintPos = length;
+        SearchFrom = -1;
+    } else {
+        SearchFrom = limit; // the line goes on past this tick's search
+    }
+    const int percent = PrintPercent(SearchFrom >= 0 ? SearchFrom : PrintPos, PrintCopy, length, copies_);
+    if (lastLine)
         PrintPos = 0;
     // The text changes about once in a hundredth of the text: formatting it on every tick
     // made a tick at 100% dearer than one at 0%.

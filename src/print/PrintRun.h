@@ -29,8 +29,13 @@ int PrintPercent(int64_t printPos, int copy, int64_t length, int copies);
 
 // One print run: the text, line by line, one line per tick, as many copies as asked, each
 // copy its own document. Positions are 1-based, as the text's CR LF positions are counted.
+// A tick's work is bounded whatever the text: a line goes to the printer only as far as it
+// can reach the page, and the end of a line further off than kSearchChars is looked for over
+// the next ticks, kSearchChars a tick, printing nothing more.
 class PrintRun {
 public:
+    static constexpr qsizetype kSearchChars = qsizetype(1) << 23;
+
     PrintRun(const QString& text, int copies, PrinterSurface& printer, PrintHost& host);
 
     void tick();
@@ -39,6 +44,9 @@ public:
     int64_t PrintPos = -1;
     int PrintCopy = 1;
     bool StopRequested = false;
+    // Where the search for the end of a line already printed goes on (0-based); -1 when the
+    // next tick starts a line.
+    qsizetype SearchFrom = -1;
     bool done() const { return done_; }
 
 private:

@@ -199,16 +199,62 @@ TEST(PrintRun, AFailingTickEndsTheDocumentReportsAndCloses)
     EXPECT_EQ(r.printer.endDocs, 1);
 }
 
-TEST(PrintRun, FailingEndOfACopyStillReportsOnce)
+TEST(PrintRun, ADocumentThatDidNotReachThePrinterEndsTheRunWithoutSuccess)
 {
-    Printing r(QStringLiteral("a"), 2);
+    // The end of the first of two copies, and the end of the last: neither plays the end sound.
+    for (int copies : {2, 1}) {
+        Printing r(QStringLiteral("a"), copies);
+        r.run.tick();
+        r.printer.refuseEnd = true;
+        r.run.tick();
+        EXPECT_TRUE(r.run.done());
+        EXPECT_EQ(r.host.events, (QStringList{QStringLiteral("fail:") + r.printer.failure, QStringLiteral("close")}))
+            << copies;
+        EXPECT_EQ(r.host.captions.size(), 1) << copies; // no next copy announced
+    }
+}
+
+TEST(PrintRun, AHugeLineReachesThePrinterOnlyAsFarAsThePageAndEachTickIsBounded)
+{
+    const qsizetype k = PrintRun::kSearchChars;
+    const QString x = QStringLiteral("x");
+    struct Case {
+        const char* what;
+        QString text;
+        QStringList lines;
+        int ticks; // the document's end included
+    } cases[] = {
+        {"no line break", x.repeated(3 * k + 5), {x.repeated(300)}, 4 + 1},
+        {"CR LF across the end of the first stretch", x.repeated(k - 1) + QStringLiteral("\r\ny"),
+         {x.repeated(300), "y"}, 2 + 1},
+        {"CR LF just past the first stretch", x.repeated(k) + QStringLiteral("\r\ny"), {x.repeated(300), "y"}, 3 + 1},
+        {"a lone CR at a stretch's end stays in the line",
+         x.repeated(k - 1) + QStringLiteral("\r") + x.repeated(k) + QStringLiteral("\r\nz"), {x.repeated(300), "z"},
+         4 + 1},
+        {"a short line is printed whole", x.repeated(200) + QStringLiteral("\r\n") + x.repeated(k + 300),
+         {x.repeated(200), x.repeated(300)}, 1 + 2 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Printing r(c.text, 1);
+        r.printer.capacity = 300;
+        EXPECT_EQ(r.finish(), c.ticks);
+        ASSERT_EQ(r.printer.documents.size(), 1);
+        EXPECT_EQ(r.printer.documents[0], c.lines);
+        EXPECT_EQ(r.host.events, QStringList{QStringLiteral("end")});
+        EXPECT_EQ(r.host.shown, QStringLiteral("100%"));
+        for (int i = 1; i < r.host.redraws.size(); ++i)
+            EXPECT_GT(r.host.redraws[i], r.host.redraws[i - 1]);
+    }
+
+    // A stop while the end of the line is still looked for is answered at the next tick.
+    Printing r(x.repeated(3 * k), 1);
+    r.printer.capacity = 300;
     r.run.tick();
-    r.printer.refuseEnd = true;
+    r.run.requestStop();
     r.run.tick();
-    EXPECT_TRUE(r.run.done());
-    EXPECT_EQ(r.host.events.filter(QStringLiteral("fail:")).size(), 1);
-    EXPECT_TRUE(r.host.events.contains(QStringLiteral("close")));
-    EXPECT_FALSE(r.host.events.contains(QStringLiteral("end")));
+    EXPECT_EQ(r.host.events, (QStringList{"stop?", "close"}));
+    EXPECT_EQ(r.printer.documents, QList<QStringList>{QStringList{x.repeated(300)}});
 }
 
 TEST(PrintRun, ATickDuringTheStopQuestionDoesNothing)

@@ -5,19 +5,24 @@
 #include "RecordingHelp.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
+#include "SmallDisk.h"
 #include "WaitFor.h"
 #include "core/AppState.h"
 #include "platform/CupsDefaultPrinter.h"
 #include "platform/Fonts.h"
+#include "platform/PlatformError.h"
 #include "platform/QtFontDialog.h"
 #include "platform/QtPrinterDialog.h"
 #include "platform/QtPrinterSurface.h"
 #include "print/PrintCommands.h"
+#include "print/frmPrint.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinterInfo>
@@ -28,8 +33,11 @@
 #include <QSizeF>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 // A private home before anything asks CUPS for it, so the per-user default is this test's own.
@@ -315,4 +323,192 @@ TEST(RealPrinting, PaperAndOrientationOfTheSetUpDialogReachTheNextPrint)
     EXPECT_EQ(QPrinterInfo::defaultPrinterName(), QStringLiteral("PDF"));
     expectPage(printOne(QStringLiteral("after Cancel")), {595.28, 419.53}, "after Cancel");
     EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.texts().join(u'\n').toStdString();
+}
+
+// A text with no line break far wider than any page: the window answers Esc at once, and
+// what reaches the server is the start of the line, not the whole.
+TEST(RealPrinting, AHugeLineLeavesTheWindowAnswering)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    QString text(30'000'000, u'x');
+    text.replace(0, 9, QStringLiteral("HugeLine:"));
+    AppState state;
+    state.SoundSwitch = false;
+    state.printFont = {QStringLiteral("IPAGothic"), 10, false, false, false, false, 0};
+    QtPrinterSurface printer;
+    RecordingUi ui;
+    ui.answer = MsgResult::Yes;
+    RecordingSoundPlayer sound;
+    const QStringList before = jobFiles();
+
+    frmPrint w(state, text, 1, printer, ui, sound);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 askedAt = -1;
+    // Esc a moment after the first tick began printing the line.
+    QTimer::singleShot(150, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+    QTimer::singleShot(0, &w, [&] {
+        // The question ends the run (Yes); a bound only against a hang of the old kind.
+        waitFor([&] { return !ui.messages.isEmpty(); }, 120000);
+        askedAt = clock.elapsed();
+    });
+    w.exec();
+    ASSERT_FALSE(ui.messages.isEmpty());
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral(u"印刷を中止してもよろしいですか？"));
+    EXPECT_LT(askedAt, 5000) << "the question came " << askedAt << " ms after the start";
+    EXPECT_EQ(ui.messages.size(), 1) << ui.texts().join(u'\n').toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return jobFiles().size() > before.size(); }, 30000));
+    const QString printed = run(QStringLiteral("pdftotext"), {jobFiles().last(), QStringLiteral("-")}).trimmed();
+    EXPECT_TRUE(printed.startsWith(QStringLiteral("HugeLine:xxx"))) << printed.left(80).toStdString();
+    // As far as the right edge (some 100 characters), not the whole line.
+    EXPECT_GT(printed.size(), 60) << printed.size();
+    EXPECT_LT(printed.size(), 100'000);
+
+    EXPECT_LT(QFileInfo(jobFiles().last()).size(), 1'000'000);
+}
+
+namespace {
+// Prints four lines through the print command; `midway` runs once, after the first line.
+void printFourLines(RealPrintDesk& desk, const std::function<void()>& midway)
+{
+    desk.commands.onProgressWindow = [&](QWidget* window) {
+        auto* w = static_cast<frmPrint*>(window);
+        QObject::connect(w->Timer1(), &QTimer::timeout, w, [w, midway, done = false]() mutable {
+            if (!done && w->run().PrintPos > 0) {
+                done = true;
+                midway();
+            }
+        });
+    };
+    whenDialogUp([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    desk.commands.Print(Item::clipboard(kText), QStringLiteral("one\r\ntwo\r\nthree\r\nfour"));
+}
+
+// A CUPS server of the test's own (scripts/cups.sh in a shell of its own), ended by its pid.
+struct OwnCupsServer {
+    pid_t pid = 0;
+    QString socket, dir, spool;
+    OwnCupsServer()
+    {
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"), QStringLiteral("source \"$0\" && start_cups >&2 && echo \"$CUPSD_PID|$CUPS_SERVER|$CUPS_DIR|$PASTREL_CUPS_SPOOL\""),
+                 QStringLiteral(PASTREL_SOURCE_DIR "/scripts/cups.sh")});
+        p.waitForFinished(60000);
+        const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'|');
+        if (f.size() == 4 && f[0].toInt() > 0) {
+            pid = f[0].toInt();
+            socket = f[1];
+            dir = f[2];
+            spool = f[3];
+        }
+    }
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGTERM);
+        waitFor([&] { return ::kill(pid, 0) != 0; }, 10000);
+        pid = 0;
+    }
+    ~OwnCupsServer()
+    {
+        stop();
+        if (!dir.isEmpty())
+            QDir(dir).removeRecursively();
+    }
+};
+} // namespace
+
+// The server refuses the job at the hand-over: the message says so, in Japanese with its
+// cause, and nothing claims the print went out.
+TEST(RealPrinting, AJobTheQueueRefusesIsReportedNotFinished)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    RealPrintDesk desk;
+    desk.state.SoundSwitch = true;
+    const QString queue = QPrinterInfo::defaultPrinterName();
+    ASSERT_FALSE(queue.isEmpty());
+    struct Accept {
+        QString queue;
+        ~Accept() { run(QStringLiteral("cupsaccept"), {queue}); }
+    } accept{queue};
+    const QStringList before = jobFiles();
+    printFourLines(desk, [&] { run(QStringLiteral("cupsreject"), {queue}); });
+
+    ASSERT_EQ(desk.ui.messages.size(), 1) << desk.ui.texts().join(u'\n').toStdString();
+    const QString text = desk.ui.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral(u"印刷ジョブをプリンタ %1 に送れませんでした。").arg(queue))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(u"受け付けていません"))) << text.toStdString();
+    EXPECT_FALSE(desk.sound.played.join(u' ').contains(QStringLiteral("tada.wav"))) << desk.sound.played.join(u' ').toStdString();
+    EXPECT_EQ(jobFiles(), before);
+}
+
+// The print server ends while the progress window runs: the document cannot be handed over,
+// and the user is told why.
+TEST(RealPrinting, AServerThatDiesMidJobIsReported)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    OwnCupsServer own;
+    ASSERT_GT(own.pid, 0) << "the test's own server did not start";
+    // This process's print library talks to the test's own server for the case.
+    cupsSetServer(own.socket.toLocal8Bit().constData());
+    struct Back {
+        ~Back() { cupsSetServer(nullptr); }
+    } back;
+    ASSERT_FALSE(QPrinterInfo::defaultPrinterName().isEmpty());
+
+    RealPrintDesk desk;
+    desk.state.SoundSwitch = true;
+    printFourLines(desk, [&] { own.stop(); });
+
+    ASSERT_EQ(desk.ui.messages.size(), 1) << desk.ui.texts().join(u'\n').toStdString();
+    const QString text = desk.ui.messages[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral(u"に送れませんでした。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(u"サーバーに接続できません"))) << text.toStdString();
+    EXPECT_FALSE(desk.sound.played.join(u' ').contains(QStringLiteral("tada.wav"))) << desk.sound.played.join(u' ').toStdString();
+    EXPECT_TRUE(QDir(own.spool).entryList({QStringLiteral("d*")}, QDir::Files).isEmpty());
+
+    // A print begun with the server gone says so too, not that there is no printer.
+    QtPrinterSurface later;
+    try {
+        later.printLine(QStringLiteral("after the end"));
+        later.endDoc();
+        ADD_FAILURE() << "printed without a server";
+    } catch (const PlatformError& e) {
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral(u"プリンタのサーバーに接続できません。"))) << e.text().toStdString();
+    }
+}
+
+// The document cannot be written whole (the temporary folder is full): no job, and the user is
+// told, once.
+TEST(RealPrinting, ADocumentThatCannotBeWrittenWholeIsReported)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    SmallDisk disk("256k");
+    if (!disk.unavailable().isEmpty())
+        GTEST_SKIP() << disk.unavailable().toStdString();
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    struct Back {
+        QByteArray tmp;
+        ~Back() { tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp); }
+    } back{tmp};
+    ASSERT_FALSE(disk.fill().isEmpty());
+
+    RealPrintDesk desk;
+    desk.state.SoundSwitch = true;
+    const QStringList before = jobFiles();
+    printFourLines(desk, [] {});
+    ASSERT_EQ(desk.ui.messages.size(), 1) << desk.ui.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.ui.messages[0].text.contains(QStringLiteral(u"書き終えられませんでした。(ディスクの空きが足りません)")))
+        << desk.ui.messages[0].text.toStdString();
+    EXPECT_FALSE(desk.sound.played.join(u' ').contains(QStringLiteral("tada.wav")));
+    EXPECT_EQ(jobFiles(), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{}); // nothing of ours left
 }

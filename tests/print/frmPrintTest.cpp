@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -159,4 +161,35 @@ TEST_F(ProgressWindow, ALoadFailureIsReportedAndPrintingStillStarts)
     EXPECT_EQ(ui.texts().first(), printer.failure);
     EXPECT_EQ(printer.documents, QList<QStringList>{QStringList{"a"}});
     EXPECT_FALSE(ui.busy);
+}
+
+// A printer whose work grows with the line it is handed, as laying out and drawing does.
+class DrawingPrinter : public RecordingPrinter {
+public:
+    void printLine(const QString& line) override
+    {
+        QThread::usleep(line.size() / 4);
+        RecordingPrinter::printLine(line);
+    }
+};
+
+TEST_F(ProgressWindow, EscIsAnsweredWhilePrintingAHugeLine)
+{
+    DrawingPrinter drawing;
+    drawing.capacity = 500;
+    ui.answer = MsgResult::Yes;
+    const QString text(30'000'000, u'x');
+    w = std::make_unique<frmPrint>(state, text, 1, drawing, ui, sound);
+    w->show();
+    QElapsedTimer clock;
+    clock.start();
+    // Esc a moment after the first tick began on the line.
+    QTimer::singleShot(150, w.get(), [&] { QTest::keyClick(w.get(), Qt::Key_Escape); });
+    // Only a bound against a window that hangs in the line.
+    ASSERT_TRUE(waitFor([&] { return !ui.messages.isEmpty(); }, 60000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral(u"印刷を中止してもよろしいですか？"));
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(drawing.documents.size(), 1);
+    EXPECT_TRUE(drawing.documents[0] == QStringList{text.left(500)}) << drawing.documents[0].value(0).size();
 }

@@ -16,6 +16,7 @@ public:
     QList<QStringList> documents; // ended ones, in order
     QStringList openLines;        // the open document; empty when none is open
     int endDocs = 0; // every endDoc, also one with no document open
+    qsizetype capacity = 4096; // what lineCapacity answers
 
     QString failure = QStringLiteral(u"プリンタに出力できません。");
     bool refuseFont = false;
@@ -31,6 +32,11 @@ public:
     {
         refuseIf(refuseLine);
         openLines.append(line);
+    }
+    qsizetype lineCapacity() override
+    {
+        refuseIf(refuseLine);
+        return capacity;
     }
     void endDoc() override
     {
