@@ -8,7 +8,7 @@ run_pkgs=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xfixes0-dev libfon
           qt6-tools-dev qt6-documentation-tools libqt6help6 libqt6sql6-sqlite
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
           xvfb xauth)
-test_pkgs=(googletest libgtest-dev libbenchmark-dev
+test_pkgs=(googletest libgtest-dev libbenchmark-dev fontconfig
            xclip xdotool x11-utils imagemagick openbox
            clang libclang-rt-14-dev libwmf-bin
            desktop-file-utils dpkg-dev

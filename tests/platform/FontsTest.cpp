@@ -3,6 +3,10 @@
 #include "platform/Fonts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QFontInfo>
 #include <QRawFont>
 #include <gtest/gtest.h>
@@ -32,4 +36,36 @@ TEST(UiFont, EveryWindowClassDrawsLatinKanaAndKanjiInTheOneFamily)
             EXPECT_TRUE(raw.supportsCharacter(ch)) << "U+" << std::hex << unsigned(ch);
     }
     QApplication::setFont(before);
+}
+
+// The tests' own font configuration lists the install script's fonts alone: a font a user or a
+// machine added is not seen by a test or by any program it starts. The control run without it
+// shows that such a font would otherwise be found.
+TEST(TestMachineFonts, OnlyTheInstallScriptsFontsAreListed)
+{
+    QTemporaryDir home;
+    const QString extra = home.filePath(".fonts/PastrelExtraFace.ttf");
+    ASSERT_TRUE(QDir().mkpath(home.filePath(".fonts")));
+    ASSERT_TRUE(QFile::copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", extra));
+    const auto listed = [&](bool ours) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        env.insert("XDG_CACHE_HOME", home.filePath(".cache"));
+        if (!ours)
+            env.remove("FONTCONFIG_FILE");
+        QProcess fcList;
+        fcList.setProcessEnvironment(env);
+        fcList.start("fc-list", {":", "file"});
+        EXPECT_TRUE(fcList.waitForFinished(60000));
+        return QString::fromUtf8(fcList.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    };
+    const QStringList ours = listed(true);
+    ASSERT_FALSE(ours.isEmpty());
+    for (const QString& line : ours) {
+        EXPECT_TRUE(line.startsWith("/usr/share/fonts/opentype/ipafont-gothic/") || line.startsWith("/usr/share/fonts/opentype/ipafont-mincho/")
+                    || line.startsWith("/usr/share/fonts/truetype/dejavu/"))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(listed(false).join(u'\n').contains(extra)) << "the machine's own configuration reads ~/.fonts";
 }

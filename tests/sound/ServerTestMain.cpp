@@ -2,6 +2,8 @@
 // tests are done and the application is gone, as the program's main does: Qt Multimedia 6.4
 // closes its server connection at library unload without the lock its own thread holds, and
 // aborts now and then.
+#include "TestMachine.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    UseTestMachine();
     int code;
     {
         QCoreApplication app(argc, argv);

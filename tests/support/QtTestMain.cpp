@@ -1,4 +1,6 @@
 // A GoogleTest main that owns the QApplication, for tests with widgets or the clipboard.
+#include "TestMachine.h"
+
 #include <QApplication>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    UseTestMachine();
     // Listing the tests (ctest's discovery) needs no display.
     bool listing = false;
     for (int i = 1; i < argc; ++i)

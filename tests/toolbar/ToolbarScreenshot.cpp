@@ -2,6 +2,7 @@
 // one under the other into a PNG, to look at the pictures. Usage: toolbar_screenshot out.png
 #include "MouseMoves.h"
 #include "RecordingToolbarHost.h"
+#include "TestMachine.h"
 #include "ToolTables.h"
 #include "platform/Twips.h"
 #include "toolbar/ToolbarStrip.h"
@@ -27,6 +28,7 @@ QPoint centreOf(ToolbarStrip& s, int item) { return s.Image1(item)->geometry().c
 
 int main(int argc, char** argv)
 {
+    UseTestMachine();
     QApplication app(argc, argv);
     QFont::insertSubstitution(QStringLiteral(u"ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("toolbar.png");
