@@ -353,8 +353,13 @@ void SetUserDefaultPrinter(const QString& name, const PrinterOptions& options)
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    // A file that is there but cannot be read, or is no ordinary file (a FIFO: never waited
-    // on), is not replaced: its lines would be lost.
+    // What is no ordinary file (a FIFO: never waited on) was put there by someone for a
+    // reason: it is left as it is. A file that cannot be read is not replaced either: its lines
+    // would be lost.
+    const QString kind = CupsUserFiles::notAFile(path);
+    if (!kind.isEmpty())
+        throw PlatformError(
+            QStringLiteral(u"「%1」はファイルではなく%2のため、通常使うプリンタを書き込みませんでした。").arg(path, kind));
     QByteArray current;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)

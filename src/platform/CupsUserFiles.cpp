@@ -136,11 +136,18 @@ void refresh()
     }
     for (const char* name : kCopied) {
         const QString path = userFolder() + u'/' + QLatin1String(name);
-        struct stat st;
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-            throw PlatformError(QStringLiteral(u"「%1」はファイルではなく%2のため、プリンタの一覧を読めません。")
-                                    .arg(path, kindOf(st.st_mode)));
+        const QString kind = notAFile(path);
+        if (!kind.isEmpty())
+            throw PlatformError(QStringLiteral(u"「%1」はファイルではなく%2のため、プリンタの一覧を読めません。").arg(path, kind));
     }
+}
+
+QString notAFile(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return kindOf(st.st_mode);
 }
 
 QString folder() { return state().folder; }

@@ -18,6 +18,9 @@ void guard() noexcept;
 // listed). Throws PlatformError when the print library reads the user's own files and one of
 // them is not an ordinary file: listing printers would wait for it for good.
 void refresh();
+// What is at path when it is there but no ordinary file (links followed): "名前付きパイプ",
+// "フォルダ", "デバイス", ...; empty for an ordinary file or nothing.
+QString notAFile(const QString& path);
 // The private folder the library takes as the home folder, or empty when there is none.
 QString folder();
 } // namespace CupsUserFiles
