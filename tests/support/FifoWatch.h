@@ -14,14 +14,18 @@
 
 // A FIFO put in a file's place. Whoever opens it to read waits for a writer; after `ms` the
 // watch lets such an open go on (it opens and closes the writing end, writing nothing) and
-// notes that someone waited, so a test shows the wait instead of hanging. It keeps a reading
-// end of its own, so that anything written into the FIFO stays there for the test to see.
+// notes that someone waited, so a test of a short step shows the wait instead of hanging
+// (ms 0: it never does; a test whose windows must appear in time sees the hang itself). It
+// keeps a reading end of its own, so that anything written into the FIFO stays there for the
+// test to see.
 class FifoWatch {
 public:
     explicit FifoWatch(const QString& path, int ms = 10000) : path_(QFile::encodeName(path))
     {
         made_ = ::mkfifo(path_.constData(), 0600) == 0;
         reader_ = ::open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (ms <= 0)
+            return;
         thread_ = std::thread([this, ms] {
             std::unique_lock lock(mutex_);
             if (wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; }))
