@@ -79,7 +79,11 @@ void setUp()
     const auto firstCall = reinterpret_cast<Call>(::dlsym(library, "cupsLastError"));
     if (!firstCall)
         return;
-    QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/pastrel-cups-XXXXXX"));
+    // The user's own runtime folder where there is one (emptied at logout), else the
+    // temporary folder; either way a folder only its owner can enter.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    QByteArray name = QFile::encodeName(base + QStringLiteral("/pastrel-cups-XXXXXX"));
     if (!::mkdtemp(name.data()))
         return;
     const QString folder = QFile::decodeName(name);
