@@ -129,10 +129,12 @@ std::optional<FileStamp> stampOf(const QString& path)
     return stampFrom(st);
 }
 
-QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp)
+QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp, Links links)
 {
-    // No following of a link, and no waiting for a writer should a FIFO have been put there.
-    const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // No following of a link unless asked, and no waiting for a writer should a FIFO have been
+    // put there.
+    const int follow = links == Links::Follow ? 0 : O_NOFOLLOW;
+    const Descriptor fd(::open(native(path).constData(), O_RDONLY | follow | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         fail(cannotOpen(path), errno);
     struct stat before;

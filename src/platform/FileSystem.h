@@ -28,10 +28,13 @@ bool isPresent(const QString& path);
 bool exists(const QString& path);
 // The stamp of the ordinary file at path itself (links not followed); none for anything else.
 std::optional<FileStamp> stampOf(const QString& path);
-// The bytes of an ordinary file; a link, FIFO, device or folder is refused without waiting.
-// stamp, when given, receives the stamp of what was read, or none if the file changed while
-// it was being read.
-QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp = nullptr);
+// Whether a link in a file's place is followed: memory files never are; a file other programs
+// keep (a linked lpoptions) may be one.
+enum class Links { Refuse, Follow };
+// The bytes of an ordinary file; a link (unless followed), FIFO, device or folder is refused
+// without waiting. stamp, when given, receives the stamp of what was read, or none if the file
+// changed while it was being read.
+QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp = nullptr, Links links = Links::Refuse);
 // When the folder's own record of a replaced file reaches the disk: at once, or with one
 // syncFolder after a batch of files (each file's bytes are on the disk before it replaces the
 // former one either way, so a crash leaves the one or the other whole).

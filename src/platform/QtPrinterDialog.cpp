@@ -1,6 +1,7 @@
 #include "platform/QtPrinterDialog.h"
 
 #include "platform/CupsDefaultPrinter.h"
+#include "platform/CupsUserFiles.h"
 #include "platform/HelpEngine.h"
 #include "platform/PageSetup.h"
 #include "platform/PlatformError.h"
@@ -88,6 +89,7 @@ void QtPrinterDialog::showHelp(int context)
 
 std::optional<int> QtPrinterDialog::showPrint(const PrintDialogRequest& request)
 {
+    CupsUserFiles::refresh();
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         throw PlatformError(noPrinterText());
     QPrinter printer(QPrinterInfo::defaultPrinter().isNull() ? QPrinterInfo(QPrinterInfo::availablePrinters().first())
@@ -107,14 +109,18 @@ std::optional<int> QtPrinterDialog::showPrint(const PrintDialogRequest& request)
     hideWhatDoesNotReachThePrint(dlg);
     if (request.helpContext)
         addHelp(dlg, dlg.findChild<QDialogButtonBox*>(), [this, c = request.helpContext] { showHelp(c); });
+    const QString formerDefault = QPrinterInfo::defaultPrinterName();
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    SetUserDefaultPrinter(printer.printerName());
+    // The default already: the user's file is left as it is.
+    if (printer.printerName() != formerDefault)
+        SetUserDefaultPrinter(printer.printerName());
     return printer.copyCount() < 1 ? 1 : printer.copyCount();
 }
 
 bool QtPrinterDialog::showSetup(int helpContext)
 {
+    CupsUserFiles::refresh();
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     if (printers.isEmpty())
         throw PlatformError(noPrinterText());

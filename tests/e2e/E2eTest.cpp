@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "WindowManager.h"
 #include "WmfBuilder.h"
+#include "FifoWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -701,5 +702,43 @@ TEST_F(Session, TheSetUpDialogMovesTheDefaultAndAStoppedPrintKeepsItsLines)
     EXPECT_GE(at, last) << "the lines are not all there in order: " << text.toStdString();
     const QString queued = cups.lpstat({QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), QStringLiteral("PDF2")});
     EXPECT_TRUE(queued.startsWith(QStringLiteral("PDF2-1 "))) << queued.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// A FIFO at ~/.cups/lpoptions is no file for the installed program either: the set-up and
+// print dialogs open at once with the server's printers, the print reaches the server's
+// default queue, and nothing waits on the FIFO or writes through it.
+TEST_F(Session, AFifoForTheUsersLpoptionsFreezesNothing)
+{
+    PrintServer cups;
+    if (!cups.start())
+        GTEST_SKIP() << "no private CUPS server (needs root and cupsd)";
+    extraEnv.insert(QStringLiteral("CUPS_SERVER"), cups.socket);
+    writeSettings("TitleLogo=1\nSecondStart=0\n");
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.cups")));
+    // Never let go: an open that waits on it holds the program, and its windows do not come.
+    FifoWatch fifo(home + QStringLiteral("/.cups/lpoptions"), 0);
+    ASSERT_TRUE(fifo.made());
+    xclip.offer(QByteArray("through a FIFO"));
+    ASSERT_FALSE(start().isEmpty());
+
+    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
+    std::optional<QString> d = dialog(QStringLiteral(u"^プリンタの設定$"));
+    ASSERT_TRUE(d) << "形式→プリンタの設定 opened no dialog";
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+
+    ASSERT_TRUE(keys(main, {QStringLiteral("ctrl+p")}));
+    d = dialog(QStringLiteral(u"^印刷$"));
+    ASSERT_TRUE(d) << "Ctrl+P opened no print dialog";
+    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(closed(*d, program.processId()));
+    ASSERT_TRUE(waitFor([&] { return !cups.jobFiles().isEmpty(); }, 60000)) << "nothing arrived";
+    EXPECT_TRUE(pdfText(cups.jobFiles().first()).contains(QStringLiteral("through a FIFO")));
+    EXPECT_TRUE(cups.lpstat({QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), QStringLiteral("PDF")})
+                    .startsWith(QStringLiteral("PDF-1 ")));
+
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.written(), QByteArray());
     EXPECT_EQ(program.state(), QProcess::Running);
 }

@@ -3,7 +3,10 @@
 #include "platform/PageSetup.h"
 #include "platform/PlatformError.h"
 
+#include "FifoWatch.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSizeF>
 #include <QTemporaryDir>
@@ -33,8 +36,7 @@ TEST(DefaultPrinter, LpoptionsTextGetsOneDefaultLine)
         QList<QPair<QString, QString>> opts;
         for (const auto& o : c.options)
             opts.append(o);
-        EXPECT_EQ(WithDefaultPrinter(QString::fromUtf8(c.before), QString::fromUtf8(c.name), opts),
-                  QString::fromUtf8(c.after))
+        EXPECT_EQ(WithDefaultPrinter(QByteArray(c.before), QString::fromUtf8(c.name), opts), QByteArray(c.after))
             << c.before;
     }
     EXPECT_EQ(DefaultPrinterIn(QStringLiteral("Dest A x=1\nDefault B y=2\n")), QStringLiteral("B"));
@@ -80,10 +82,10 @@ TEST(DefaultPrinter, PaperAndOrientationAreReadBackForTheirPrinter)
     EXPECT_TRUE(own.size->isEquivalentTo(driverSize));
 
     // What the set-up dialog writes reads back as it was chosen.
-    const QString file = WithDefaultPrinter(
-        QString(), QStringLiteral("PDF"), PageSetupOptions(QPageSize(QPageSize::JisB5), QPageLayout::Landscape));
-    EXPECT_EQ(file, QStringLiteral("Default PDF media=B5 orientation-requested=4\n"));
-    const PageSetup back = PageSetupFrom(OptionsIn(file, QStringLiteral("PDF")));
+    const QByteArray file = WithDefaultPrinter(
+        QByteArray(), QStringLiteral("PDF"), PageSetupOptions(QPageSize(QPageSize::JisB5), QPageLayout::Landscape));
+    EXPECT_EQ(file, QByteArray("Default PDF media=B5 orientation-requested=4\n"));
+    const PageSetup back = PageSetupFrom(OptionsIn(QString::fromUtf8(file), QStringLiteral("PDF")));
     ASSERT_TRUE(back.size);
     EXPECT_EQ(back.size->id(), QPageSize::JisB5);
     EXPECT_EQ(back.orientation, QPageLayout::Landscape);
@@ -121,8 +123,8 @@ TEST_F(UserDefault, WritesThePrivateFileOnly)
 TEST_F(UserDefault, NamesAndOptionsThatCouldAddLinesAreRefused)
 {
     SetUserDefaultPrinter(QStringLiteral("PDF"));
-    const QString bad[] = {QStringLiteral("PDF\nDefault Evil"), QStringLiteral("two words"), QStringLiteral("a/b"),
-                           QStringLiteral("a#b"), QString()};
+    const QString bad[] = {QStringLiteral("PDF\nDefault Evil"), QStringLiteral("two words"), QStringLiteral("a/"),
+                           QStringLiteral("a/b c"), QStringLiteral("a#b"), QString()};
     for (const QString& name : bad)
         EXPECT_THROW(SetUserDefaultPrinter(name), PlatformError) << name.toStdString();
     EXPECT_THROW(SetUserDefaultPrinter(QStringLiteral("PDF"), {{QStringLiteral("media"), QStringLiteral("A4 x=1")}}),
@@ -141,4 +143,134 @@ TEST_F(UserDefault, AnUnwritableFolderIsAFailureWithItsPath)
     } catch (const PlatformError& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral(".cups"))) << e.text().toStdString();
     }
+}
+
+// Names as CUPS takes them: a queue, or a queue and one of its instances (Dest PDF/draft).
+TEST(DefaultPrinter, QueueAndInstanceNames)
+{
+    const QString longJapanese(127, QChar(0x30D7)); // プ × 127
+    const struct {
+        QString name;
+        bool ok;
+    } cases[] = {
+        {QStringLiteral("PDF"), true},
+        {QStringLiteral("PDF/draft"), true},
+        {QStringLiteral(u"日本語プリンタ/下書き"), true},
+        {longJapanese, true},
+        {longJapanese + u'/' + longJapanese, true},
+        {longJapanese + u'プ', false},
+        {QStringLiteral("PDF/"), false},
+        {QStringLiteral("/draft"), false},
+        {QStringLiteral("PDF/a/b"), false},
+        {QStringLiteral("PDF/dr aft"), false},
+        {QStringLiteral("PDF/#x"), false},
+        {QStringLiteral("PDF/\"x\""), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPrinterName(c.name), c.ok) << c.name.toStdString();
+
+    // An instance is written as CUPS writes it, on its own line, the queue's line untouched.
+    EXPECT_EQ(WithDefaultPrinter("Dest PDF media=A4\nDest PDF/draft copies=2\nDefault PDF2\n",
+                                 QStringLiteral("PDF/draft"), {{QStringLiteral("media"), QStringLiteral("A5")}}),
+              QByteArray("Dest PDF media=A4\nDefault PDF/draft copies=2 media=A5\n"));
+}
+
+// The file is the user's and other programs': only the lines that make the default change,
+// every other byte stays, whatever its encoding.
+TEST_F(UserDefault, OnlyTheDefaultLinesChangeEveryOtherByteStays)
+{
+    const QByteArray fixture = "# Drucker f\xfcr das B\xfcro (Latin-1)\n"
+                               "\n"
+                               "Dest PDF2 media=A5 sides=two-sided-long-edge\n"
+                               "\n"
+                               "\n"
+                               "Dest \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x83\x97\xe3\x83\xaa\xe3\x83\xb3\xe3\x82\xbf media=B5\n"
+                               "Dest Other cpi=12   lpi=8\r\n"
+                               "Default PDF media=A4\n"
+                               "   # indented comment \xa7\n"
+                               "Dest Last x=1";
+    const QByteArray japanese = QStringLiteral(u"日本語プリンタ").toUtf8();
+    const struct {
+        const char* what;
+        QString name;
+        PrinterOptions options;
+        QList<QPair<QByteArray, QByteArray>> changed; // line before, line after
+        QByteArray appended;
+    } cases[] = {
+        {"another printer with options",
+         QStringLiteral("PDF2"),
+         {{QStringLiteral("media"), QStringLiteral("Letter")}},
+         {{"Dest PDF2 media=A5 sides=two-sided-long-edge\n", "Default PDF2 media=Letter sides=two-sided-long-edge\n"},
+          {"Default PDF media=A4\n", "Dest PDF media=A4\n"}},
+         {}},
+        {"a Japanese name",
+         QStringLiteral(u"日本語プリンタ"),
+         {},
+         {{"Dest " + japanese + " media=B5\n", "Default " + japanese + " media=B5\n"},
+          {"Default PDF media=A4\n", "Dest PDF media=A4\n"}},
+         {}},
+        {"a line ended by CR LF",
+         QStringLiteral("Other"),
+         {{QStringLiteral("orientation-requested"), QStringLiteral("4")}},
+         {{"Dest Other cpi=12   lpi=8\r\n", "Default Other cpi=12 lpi=8 orientation-requested=4\r\n"},
+          {"Default PDF media=A4\n", "Dest PDF media=A4\n"}},
+         {}},
+        {"the default again, nothing new", QStringLiteral("PDF"), {}, {}, {}},
+        {"a printer without a line",
+         QStringLiteral("PDF/draft"),
+         {},
+         {{"Default PDF media=A4\n", "Dest PDF media=A4\n"}, {"Dest Last x=1", "Dest Last x=1\n"}},
+         "Default PDF/draft\n"},
+    };
+    const QString file = home.path() + QStringLiteral("/.cups/lpoptions");
+    // Kept elsewhere and linked, as dotfile managers do.
+    const QString target = home.path() + QStringLiteral("/dotfiles/lpoptions");
+    for (bool linked : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (linked ? ", linked" : ""));
+            QDir(home.path()).removeRecursively();
+            QDir().mkpath(home.path() + QStringLiteral("/.cups"));
+            QDir().mkpath(home.path() + QStringLiteral("/dotfiles"));
+            const QString written = linked ? target : file;
+            QFile f(written);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(fixture);
+            f.close();
+            if (linked)
+                ASSERT_TRUE(QFile::link(QStringLiteral("../dotfiles/lpoptions"), file));
+
+            SetUserDefaultPrinter(c.name, c.options);
+
+            QByteArray expected = fixture;
+            for (const auto& [from, to] : c.changed) {
+                ASSERT_TRUE(expected.contains(from));
+                expected.replace(from, to);
+            }
+            expected += c.appended;
+            QFile back(written);
+            ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+            EXPECT_EQ(back.readAll(), expected);
+            EXPECT_EQ(QFileInfo(file).isSymLink(), linked);
+            EXPECT_EQ(DefaultPrinterIn(ReadUserLpoptions()), c.name);
+        }
+    }
+}
+
+// A FIFO in the file's place is no file: reading it gives nothing at once, and setting the
+// default leaves it there, writes nothing through it and says why.
+TEST_F(UserDefault, AFifoIsNoFileAndIsNeverWaitedOn)
+{
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/.cups")));
+    FifoWatch fifo(UserLpoptionsPath());
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(ReadUserLpoptions(), QString());
+    try {
+        SetUserDefaultPrinter(QStringLiteral("PDF"), {{QStringLiteral("media"), QStringLiteral("A4")}});
+        ADD_FAILURE() << "the default was set through a FIFO";
+    } catch (const PlatformError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral(u"名前付きパイプ"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(fifo.stop()) << "a reader waited on the FIFO";
+    EXPECT_TRUE(fifo.stillAFifo());
+    EXPECT_EQ(fifo.written(), QByteArray());
 }
