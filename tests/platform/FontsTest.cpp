@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QFontInfo>
@@ -63,9 +64,11 @@ TEST(TestMachineFonts, OnlyTheInstallScriptsFontsAreListed)
     const QStringList ours = listed(true);
     ASSERT_FALSE(ours.isEmpty());
     for (const QString& line : ours) {
-        EXPECT_TRUE(line.startsWith("/usr/share/fonts/opentype/ipafont-gothic/") || line.startsWith("/usr/share/fonts/opentype/ipafont-mincho/")
-                    || line.startsWith("/usr/share/fonts/truetype/dejavu/"))
+        const QString file = QFileInfo(line.section(u':', 0, 0)).canonicalFilePath();
+        EXPECT_TRUE(file.startsWith("/usr/share/fonts/opentype/ipafont-gothic/") || file.startsWith("/usr/share/fonts/opentype/ipafont-mincho/")
+                    || file.startsWith("/usr/share/fonts/truetype/dejavu/DejaVu"))
             << line.toStdString();
+        EXPECT_FALSE(file.contains("Condensed") || file.contains("ExtraLight")) << "a font of another package: " << line.toStdString();
     }
     EXPECT_TRUE(listed(false).join(u'\n').contains(extra)) << "the machine's own configuration reads ~/.fonts";
 }
