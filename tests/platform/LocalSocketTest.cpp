@@ -24,8 +24,9 @@ int bound(const QString& path, bool listening)
     const QByteArray name = QFile::encodeName(path);
     std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
     EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-    if (listening)
+    if (listening) {
         EXPECT_EQ(::listen(fd, 4), 0);
+    }
     return fd;
 }
 } // namespace

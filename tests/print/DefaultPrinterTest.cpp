@@ -236,8 +236,9 @@ TEST_F(UserDefault, OnlyTheDefaultLinesChangeEveryOtherByteStays)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(fixture);
             f.close();
-            if (linked)
+            if (linked) {
                 ASSERT_TRUE(QFile::link(QStringLiteral("../dotfiles/lpoptions"), file));
+            }
 
             SetUserDefaultPrinter(c.name, c.options);
 

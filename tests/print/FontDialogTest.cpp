@@ -211,8 +211,9 @@ TEST(FontFamilies, PrinterListHoldsOnlyWhatPrintingCanEmbed)
         EXPECT_EQ(QSet<QString>(l.begin(), l.end()).size(), l.size());
         for (const QString& f : l) {
             EXPECT_FALSE(f.contains(QLatin1String(" ["))) << f.toStdString();
-            if (!all.filter(f + QLatin1String(" [")).isEmpty())
+            if (!all.filter(f + QLatin1String(" [")).isEmpty()) {
                 EXPECT_EQ(QFontInfo(QFont(f)).family().section(QLatin1String(" ["), 0, 0).toStdString(), f.toStdString());
+            }
         }
     }
     // A stored classic name stays choosable, spelt as stored; a name that stands for nothing does not.
