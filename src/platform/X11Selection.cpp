@@ -278,15 +278,20 @@ void X11Selection::retire()
     drain();
 }
 
-void X11Selection::noAnswer(bool midway)
+void X11Selection::noAnswer(bool midway, const Clock& clock)
 {
     if (!watchedAlive())
         ended(midway);
     retire();
     stalledAt_ = ownerChanges_;
-    stallText_ = QStringLiteral(u"クリップボードを開けません。(応答がありません)");
+    // An owner that went on sending until the whole transfer's time ran out did answer.
+    const bool tooLong = clock.total.elapsed() >= limits_.totalMs;
+    stallText_ = tooLong ? QStringLiteral(u"クリップボードを開けません。(転送に時間がかかりすぎます)")
+                         : QStringLiteral(u"クリップボードを開けません。(応答がありません)");
     if (midway)
-        throw PlatformError(QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)"));
+        throw PlatformError(tooLong
+                                ? QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(転送に時間がかかりすぎます)")
+                                : QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)"));
     throw PlatformError(stallText_);
 }
 
@@ -370,7 +375,7 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
         if (ownerLeft_ && !watchedAlive())
             ended(false);
         if (!e)
-            noAnswer(false);
+            noAnswer(false, clock);
         if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             continue;
         const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e.get());
@@ -402,7 +407,7 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
                 if (ownerLeft_ && !watchedAlive())
                     ended(true);
                 if (!e)
-                    noAnswer(true);
+                    noAnswer(true, clock);
                 if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     continue;
                 const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e.get());

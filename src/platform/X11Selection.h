@@ -60,7 +60,7 @@ private:
     QByteArray property(quint32* type, qint64 budget);
     // Gives up the property of a transfer that did not complete.
     void retire();
-    [[noreturn]] void noAnswer(bool midway);
+    [[noreturn]] void noAnswer(bool midway, const Clock& clock);
     [[noreturn]] void tooLarge();
     [[noreturn]] void ended(bool midway);
     // Whether the window that owned the clipboard when the read began still exists.

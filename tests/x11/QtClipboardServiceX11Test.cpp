@@ -244,12 +244,15 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
     struct Case {
         QStringList args;
         qint64 boundMs; // what the first failing read may cost, with room for a loaded machine
+        QString cause;
     } cases[] = {
-        {{QStringLiteral("silent")}, kTestLimits.idleMs + 3000},
-        {{QStringLiteral("no-data")}, kTestLimits.idleMs + 3000},
-        {{QStringLiteral("half")}, kTestLimits.idleMs + 3000},
-        // Never silent for long, so only the limit on the whole transfer ends it.
-        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, kTestLimits.totalMs + 3000},
+        {{QStringLiteral("silent")}, kTestLimits.idleMs + 3000, QStringLiteral(u"応答がありません")},
+        {{QStringLiteral("no-data")}, kTestLimits.idleMs + 3000, QStringLiteral(u"応答がありません")},
+        {{QStringLiteral("half")}, kTestLimits.idleMs + 3000, QStringLiteral(u"応答がありません")},
+        // Never silent for long, so only the limit on the whole transfer ends it; the owner
+        // did answer.
+        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, kTestLimits.totalMs + 3000,
+         QStringLiteral(u"時間がかかりすぎます")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -263,7 +266,7 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
                 clipboard.ClipboardGetText();
             ADD_FAILURE() << "no failure";
         } catch (const PlatformError& e) {
-            EXPECT_TRUE(e.text().contains(QStringLiteral(u"応答がありません"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.cause)) << e.text().toStdString();
         }
         EXPECT_LT(t.elapsed(), c.boundMs);
         t.restart();

@@ -6,7 +6,8 @@
 //   trickle MS N    sends the text in N pieces, one every MS milliseconds
 //   secret          sends the text "hunter2" but never the password manager's hint
 //   empty           sends a text of no characters
-//   endless SIZE    announces an incremental text of SIZE bytes and sends 1 MB pieces for ever
+//   endless SIZE [PIECE]  announces an incremental text of SIZE bytes and sends pieces of
+//                   PIECE bytes (1 MB) for ever
 //   big BYTES       sends a text of BYTES bytes at once, in one property
 //   quit HOW        sends the text incrementally and quits after the first piece: HOW is
 //                   "window" (destroys its window) or "exit" (closes its connection)
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     }
     const unsigned long long number = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
     const std::string quitHow = mode == "quit" && argc > 2 ? argv[2] : "";
+    const size_t endlessPiece = mode == "endless" && argc > 3 ? size_t(std::strtoull(argv[3], nullptr, 10)) : 1u << 20;
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
@@ -139,7 +141,7 @@ int main(int argc, char** argv)
                     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, req.requestor, XCB_CW_EVENT_MASK, &mask);
                     const bool endless = mode == "endless";
-                    Transfer t{req.requestor, property, utf8, endless ? -1 : pieces, endless ? (1u << 20) : 1000u,
+                    Transfer t{req.requestor, property, utf8, endless ? -1 : pieces, endless ? endlessPiece : 1000u,
                                mode == "half", mode == "quit"};
                     const uint32_t size = endless ? uint32_t(number) : uint32_t(pieces * 1000);
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, incr, 32, 1, &size);
