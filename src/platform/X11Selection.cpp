@@ -30,7 +30,9 @@ Reply<T> own(T* p)
 // Property data is fetched in pieces of this many 32-bit units, so no single reply is huge.
 constexpr uint32_t kPieceUnits = 4u << 20;
 
-constexpr qint64 kFixedCap = qint64(1) << 30;
+// A text is decoded into twice its bytes while they are still held: a read of this size
+// peaks near 1.5 GiB, and the memory then holds 1 GiB.
+constexpr qint64 kFixedCap = qint64(512) << 20;
 // Below this the machine is short of memory anyway; a small text still goes through.
 constexpr qint64 kLeastCap = qint64(1) << 20;
 

@@ -18,7 +18,7 @@ public:
         int totalMs = 10000; // longest whole transfer, however steadily it trickles
         qint64 maxBytes = 0; // most bytes one read takes in; 0: machineCap() at each read
     };
-    // The most one read may take in: 1 GiB, less when the machine (or this process's
+    // The most one read may take in: 512 MiB, less when the machine (or this process's
     // limits) leave less memory free, since a text is decoded into twice its size.
     static qint64 machineCap();
     struct Data {

@@ -382,6 +382,14 @@ TEST_F(X11Clipboard, ContentTooLargeIsRefusedAtOnceAndTheMemoryStays)
         EXPECT_THROW(on.clipboard.ClipboardGetText(), PlatformError);
         EXPECT_LT(t.elapsed(), kTestLimits.idleMs);
     }
+    // Exactly the cap still goes through, whole, sent either way.
+    for (const QStringList& args : {QStringList{QStringLiteral("incr"), QString::number(kCap), QStringLiteral("1048576")},
+                                    QStringList{QStringLiteral("big"), QString::number(kCap)}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QtClipboardService clipboard({kTestLimits.idleMs, 60000, kCap});
+        StallingOwner owner(args);
+        EXPECT_EQ(clipboard.ClipboardGetText().size(), kCap);
+    }
 }
 
 // A frozen owner holds the clipboard: copying a memory still puts it there (the owner's own

@@ -8,6 +8,7 @@
 //   empty           sends a text of no characters
 //   endless SIZE [PIECE]  announces an incremental text of SIZE bytes and sends pieces of
 //                   PIECE bytes (1 MB) for ever
+//   incr BYTES PIECE  sends a text of BYTES bytes incrementally, in pieces of PIECE bytes
 //   big BYTES       sends a text of BYTES bytes at once, in one property
 //   quit HOW        sends the text incrementally and quits after the first piece: HOW is
 //                   "window" (destroys its window) or "exit" (closes its connection)
@@ -58,6 +59,7 @@ struct Transfer {
     bool stalls;      // stops after the first piece
     bool quits;       // quits when the first piece was taken
     long sent = 0;
+    unsigned long long total = 0; // bytes in all; the last piece may be shorter
     bool ready = false;
     std::chrono::steady_clock::time_point due;
 };
@@ -75,7 +77,9 @@ int main(int argc, char** argv)
     }
     const unsigned long long number = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
     const std::string quitHow = mode == "quit" && argc > 2 ? argv[2] : "";
-    const size_t endlessPiece = mode == "endless" && argc > 3 ? size_t(std::strtoull(argv[3], nullptr, 10)) : 1u << 20;
+    const size_t endlessPiece = (mode == "endless" || mode == "incr") && argc > 3
+                                    ? size_t(std::strtoull(argv[3], nullptr, 10))
+                                    : 1u << 20;
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
@@ -137,13 +141,16 @@ int main(int argc, char** argv)
                     }
                     notify(req, property);
                 } else if (req.target == utf8
-                           && (mode == "half" || mode == "trickle" || mode == "endless" || mode == "quit")) {
+                           && (mode == "half" || mode == "trickle" || mode == "endless" || mode == "incr"
+                               || mode == "quit")) {
                     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, req.requestor, XCB_CW_EVENT_MASK, &mask);
-                    const bool endless = mode == "endless";
-                    Transfer t{req.requestor, property, utf8, endless ? -1 : pieces, endless ? endlessPiece : 1000u,
-                               mode == "half", mode == "quit"};
-                    const uint32_t size = endless ? uint32_t(number) : uint32_t(pieces * 1000);
+                    const bool endless = mode == "endless", whole = mode == "incr";
+                    const size_t pieceSize = endless || whole ? endlessPiece : 1000u;
+                    const long count = endless ? -1 : whole ? long((number + pieceSize - 1) / pieceSize) : pieces;
+                    Transfer t{req.requestor, property, utf8, count, pieceSize, mode == "half", mode == "quit"};
+                    t.total = whole ? number : count * pieceSize;
+                    const uint32_t size = endless ? uint32_t(number) : uint32_t(t.total);
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, incr, 32, 1, &size);
                     notify(req, property);
                     transfers[{req.requestor, property}] = t;
@@ -174,7 +181,10 @@ int main(int argc, char** argv)
                 continue;
             }
             const bool end = t.pieces >= 0 && t.sent == t.pieces;
-            const std::string piece = end ? std::string() : std::string(t.pieceSize, char('a' + t.sent % 26));
+            size_t n = t.pieceSize;
+            if (t.pieces >= 0 && t.total)
+                n = size_t(std::min<unsigned long long>(n, t.total - (unsigned long long)t.sent * t.pieceSize));
+            const std::string piece = end ? std::string() : std::string(n, char('a' + t.sent % 26));
             ++t.sent;
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, piece.size(),
                                 piece.data());
