@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -341,6 +342,9 @@ QByteArray X11Selection::property(quint32* type, qint64 budget)
         // The first reply tells the whole size: refuse before taking in any of it.
         if (offset == 0 && r->type != incr_ && qint64(length) + qint64(r->bytes_after) > budget)
             tooLarge();
+        // Growing by appends would copy the whole at each step and hold it twice meanwhile.
+        if (offset == 0 && r->bytes_after)
+            bytes.reserve(qsizetype(length) + qsizetype(r->bytes_after));
         bytes.append(static_cast<const char*>(xcb_get_property_value(r.get())), length);
         if (r->bytes_after == 0)
             break;
@@ -403,6 +407,10 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
             if (qint64(announced) > cap)
                 tooLarge();
             data.bytes.clear();
+            // The pieces are kept apart and joined once at the end: a growing buffer would be
+            // copied as it grows and held twice meanwhile.
+            std::deque<QByteArray> pieces;
+            qint64 received = 0;
             clock.idle.restart();
             for (;;) {
                 auto e = own(static_cast<xcb_generic_event_t*>(nextEvent(clock)));
@@ -416,10 +424,16 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
                 if (n->window != window_ || n->atom != property_ || n->state != XCB_PROPERTY_NEW_VALUE)
                     continue;
                 clock.idle.restart();
-                const QByteArray piece = property(&type, cap - data.bytes.size());
+                QByteArray piece = property(&type, cap - received);
                 if (piece.isEmpty())
                     break;
-                data.bytes += piece;
+                received += piece.size();
+                pieces.push_back(std::move(piece));
+            }
+            data.bytes.reserve(qsizetype(received));
+            while (!pieces.empty()) {
+                data.bytes.append(pieces.front());
+                pieces.pop_front();
             }
         }
     } catch (const std::bad_alloc&) {
