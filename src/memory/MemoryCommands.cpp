@@ -76,7 +76,10 @@ void MemoryCommands::CopySelection()
         return;
     SkipReport r(ui_);
     bool showingClipboard = false;
-    r.step([&] { showingClipboard = pane_.text() == clipboard_.ClipboardGetText(); });
+    // The comparison only decides the redisplay: a clipboard that cannot be read is not the
+    // pane's text, and its failure is no failure of the copy.
+    SkipReport compare(ui_);
+    compare.step([&] { showingClipboard = pane_.text() == clipboard_.ClipboardGetText(); });
     r.step([&] { clipboard_.ClipboardSetText(pane_.selectedText()); });
     if (showingClipboard)
         viewer_.ShowItem(Item::clipboard(kText));

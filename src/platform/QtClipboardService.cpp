@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
 
 namespace {
@@ -230,7 +231,13 @@ public:
     }
 
 private:
-    std::optional<X11Selection::Data> read(const QByteArray& target) { return selection_.read(target); }
+    std::optional<X11Selection::Data> read(const QByteArray& target)
+    {
+        // After one target ran out, the others of the same owner are not waited for either.
+        if (selection_.stalled())
+            throw PlatformError(selection_.stallText());
+        return selection_.read(target);
+    }
 
     X11Selection& selection_;
     QList<QByteArray> targets_;
@@ -271,7 +278,7 @@ std::unique_ptr<QtClipboardService::Source> QtClipboardService::source()
     // An owner that once let a transfer run out is not asked again until the clipboard
     // changes: every call would otherwise freeze the program for seconds.
     if (selection_->stalled())
-        throw PlatformError(QStringLiteral(u"クリップボードを開けません。(応答がありません)"));
+        throw PlatformError(selection_->stallText());
     if (selection_->owner() == 0)
         return std::make_unique<MimeSource>(nullptr);
     return std::make_unique<X11Source>(*selection_, selection_->targets());
@@ -310,17 +317,38 @@ Picture QtClipboardService::ClipboardGetPicture(int format)
     return {};
 }
 
-QtClipboardService::Held QtClipboardService::current()
+QtClipboardService::Held QtClipboardService::carried(int replaced)
 {
+    // Taking the clipboard does not need the former owner's data: what of it cannot be read
+    // (an owner that does not answer, data too large) is left behind, and ours is set anyway.
     Held held;
-    const std::unique_ptr<Source> s = source();
+    const auto keep = [](auto&& f) {
+        try {
+            f();
+        } catch (const PlatformError&) {
+        } catch (const std::bad_alloc&) {
+        }
+    };
+    std::unique_ptr<Source> s;
+    keep([&] { s = source(); });
+    if (!s)
+        return held;
     // The secret hint belongs to the old text; it is not carried over.
-    if (s->hasText() && !s->hasSecretHint())
-        held.text = s->text();
-    if (s->hasImage())
-        held.image = s->image().copy();
-    if (const auto bytes = s->metafile())
-        held.wmf = *bytes;
+    if (replaced != 1)
+        keep([&] {
+            if (s->hasText() && !s->hasSecretHint())
+                held.text = s->text();
+        });
+    if (replaced != 2)
+        keep([&] {
+            if (s->hasImage())
+                held.image = s->image().copy();
+        });
+    if (replaced != 3)
+        keep([&] {
+            if (const auto bytes = s->metafile())
+                held.wmf = *bytes;
+        });
     return held;
 }
 
@@ -404,25 +432,24 @@ void QtClipboardService::refreshServerTime()
 
 void QtClipboardService::ClipboardSetText(const QString& text)
 {
-    Held held = current();
+    Held held = carried(1);
     held.text = text;
     offer(held);
 }
 
 void QtClipboardService::ClipboardSetPicture(const Picture& picture, int format)
 {
-    Held held = current();
-    if (format == 2) {
-        if (!picture.isBitmap())
-            throw PlatformError(QStringLiteral(u"ビットマップではありません。"));
-        held.image = picture.image();
-    } else if (format == 3) {
-        if (!picture.isMetafile())
-            throw PlatformError(QStringLiteral(u"メタファイルではありません。"));
-        held.wmf = picture.metafile().bytes();
-    } else {
+    if (format == 2 && !picture.isBitmap())
+        throw PlatformError(QStringLiteral(u"ビットマップではありません。"));
+    if (format == 3 && !picture.isMetafile())
+        throw PlatformError(QStringLiteral(u"メタファイルではありません。"));
+    if (format != 2 && format != 3)
         return;
-    }
+    Held held = carried(format);
+    if (format == 2)
+        held.image = picture.image();
+    else
+        held.wmf = picture.metafile().bytes();
     offer(held);
 }
 

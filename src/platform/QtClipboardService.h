@@ -36,7 +36,8 @@ private:
     struct Held;
     // What stands on the clipboard now, read afresh; throws for an owner that does not answer.
     std::unique_ptr<Source> source();
-    Held current();
+    // The clipboard's data in our formats but the one about to be set (1, 2 or 3).
+    Held carried(int replaced);
     static QMimeData* mimeFor(const Held& held);
     void offer(const Held& held);
 

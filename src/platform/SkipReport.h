@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -22,12 +23,20 @@ public:
         try {
             std::forward<F>(f)();
             return true;
-        } catch (const PlatformError& e) {
-            pending_ = e.text();
         } catch (const std::exception& e) {
-            pending_ = QString::fromLocal8Bit(e.what());
+            pending_ = textOf(e);
         }
         return false;
+    }
+
+    // What the user is told of a failure: never the library's English text for a lack of memory.
+    static QString textOf(const std::exception& e)
+    {
+        if (const auto* p = dynamic_cast<const PlatformError*>(&e))
+            return p->text();
+        if (dynamic_cast<const std::bad_alloc*>(&e))
+            return QStringLiteral(u"メモリが足りないため、処理を完了できませんでした。");
+        return QString::fromLocal8Bit(e.what());
     }
 
     void fail(const QString& text) { pending_ = text; }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QString>
 #include <optional>
 
 struct xcb_connection_t;
@@ -15,7 +16,11 @@ public:
     struct Limits {
         int idleMs = 2000;   // longest silence of the owner at any step
         int totalMs = 10000; // longest whole transfer, however steadily it trickles
+        qint64 maxBytes = 0; // most bytes one read takes in; 0: machineCap() at each read
     };
+    // The most one read may take in: 512 MiB, less when the machine (or this process's
+    // limits) leave less memory free, since a text is decoded into twice its size.
+    static qint64 machineCap();
     struct Data {
         QByteArray bytes;
         QByteArray type; // the type the owner gave its data (UTF8_STRING, STRING, ...)
@@ -35,9 +40,11 @@ public:
     // One target's data; nullopt when the owner refuses the conversion. Throws PlatformError
     // when the transfer does not complete.
     std::optional<Data> read(const QByteArray& target);
-    // True while the clipboard still belongs to the ownership whose transfer ran out: it is
-    // not asked again until the clipboard changes hands (or its owner takes it anew).
+    // True while the clipboard still belongs to the ownership whose transfer ran out (or
+    // was too large): it is not asked again until the clipboard changes hands (or its owner
+    // takes it anew). stallText() says why, as the failure of every call meanwhile.
     bool stalled();
+    const QString& stallText() const { return stallText_; }
 
 private:
     struct Clock;
@@ -48,8 +55,16 @@ private:
     // Counts the owner changes among the events read.
     void take(const void* event);
     void drain();
-    QByteArray property(quint32* type);
-    [[noreturn]] void noAnswer(bool midway);
+    // Our property's value, deleted after; refuses one of more than budget bytes before
+    // fetching it.
+    QByteArray property(quint32* type, qint64 budget);
+    // Gives up the property of a transfer that did not complete.
+    void retire();
+    [[noreturn]] void noAnswer(bool midway, const Clock& clock);
+    [[noreturn]] void tooLarge();
+    [[noreturn]] void ended(bool midway);
+    // Whether the window that owned the clipboard when the read began still exists.
+    bool watchedAlive();
 
     Limits limits_;
     xcb_connection_t* c_ = nullptr;
@@ -61,6 +76,9 @@ private:
     int fixesEvent_ = -1;     // the event code of owner changes; -1 without the extension
     qint64 ownerChanges_ = 0; // owner changes seen so far
     qint64 stalledAt_ = -1;   // ownerChanges_ when a transfer last ran out
+    QString stallText_;
+    quint32 watched_ = 0;     // the owner being read from
+    bool ownerLeft_ = false;  // an owner destroyed its window or closed its connection
     QHash<QByteArray, quint32> atoms_;
     QHash<quint32, QByteArray> names_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/PrinterSurface.h"
+#include "platform/SkipReport.h"
 
 #include <QStringView>
 #include <algorithm>
@@ -36,12 +37,9 @@ void PrintRun::step(F&& f)
 {
     try {
         f();
-    } catch (const PlatformError& e) {
-        failed_ = true;
-        failure_ = e.text();
     } catch (const std::exception& e) {
         failed_ = true;
-        failure_ = QString::fromLocal8Bit(e.what());
+        failure_ = SkipReport::textOf(e);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +124,29 @@ TEST_F(Memory, RefusedClipboardChangesNothingAndReportsOnce)
     // The clear failed, and so did showing the clipboard, which reports on its own.
     EXPECT_EQ(ui.messages.size(), 1 + 1);
     clipboard.refuse = false;
+    EXPECT_EQ(clipboard.text, QStringLiteral("theirs"));
+}
+
+// An allocation that fails inside the clipboard (a huge content) is one message in Japanese,
+// never the library's English text, and no memory changes.
+TEST_F(Memory, AnAllocationFailureIsOneJapaneseMessageAndChangesNothing)
+{
+    state.bank.setText(4, QStringLiteral("mine"));
+    clipboard.text = QStringLiteral("theirs");
+    clipboard.outOfMemory = true;
+    const std::function<void()> commandsToTry[] = {
+        [&] { commands->PasteToMemory(at(6)); },
+        [&] { commands->CopyToClipboard(at(6)); },
+        [&] { commands->CutMemory(at(6)); },
+    };
+    for (const auto& run : commandsToTry) {
+        ui.messages.clear();
+        run();
+        EXPECT_EQ(state.bank.text(4), QStringLiteral("mine"));
+        ASSERT_EQ(ui.messages.size(), 1);
+        EXPECT_EQ(ui.messages[0].text, QStringLiteral(u"メモリが足りないため、処理を完了できませんでした。"));
+    }
+    clipboard.outOfMemory = false;
     EXPECT_EQ(clipboard.text, QStringLiteral("theirs"));
 }
 

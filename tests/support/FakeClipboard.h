@@ -4,13 +4,16 @@
 #include "platform/PlatformError.h"
 
 #include <QString>
+#include <new>
 #include <optional>
 
 // A clipboard in memory. refuse = true makes every call fail, as when another program
-// holds the clipboard open; badPicture makes reading a picture fail.
+// holds the clipboard open; outOfMemory makes every call fail as an allocation does;
+// badPicture makes reading a picture fail.
 class FakeClipboard : public ClipboardService {
 public:
     bool refuse = false;
+    bool outOfMemory = false;
     bool badPicture = false;
     bool secret = false;
     std::optional<QString> text;
@@ -68,5 +71,7 @@ private:
     {
         if (refuse)
             throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
+        if (outOfMemory)
+            throw std::bad_alloc();
     }
 };

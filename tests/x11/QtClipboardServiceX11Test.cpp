@@ -64,6 +64,25 @@ private:
     QProcess p_;
 };
 
+// The memory commands over a clipboard service of their own, as the main window wires them.
+struct CommandsOn {
+    explicit CommandsOn(X11Selection::Limits limits) : clipboard(limits)
+    {
+        pane = new TextPane(&picture3);
+        auto* image = new ImageBox(&picture3);
+        viewer = std::make_unique<MemoryViewer>(state, clipboard, ui, ViewWidgets{pane, image, &picture3, &label5});
+        commands = std::make_unique<MemoryCommands>(state, clipboard, ui, *viewer, *pane);
+    }
+    AppState state;
+    RecordingUi ui;
+    PicturePane picture3;
+    QLabel label5;
+    TextPane* pane;
+    QtClipboardService clipboard;
+    std::unique_ptr<MemoryViewer> viewer;
+    std::unique_ptr<MemoryCommands> commands;
+};
+
 class X11Clipboard : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,12 +244,15 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
     struct Case {
         QStringList args;
         qint64 boundMs; // what the first failing read may cost, with room for a loaded machine
+        QString cause;
     } cases[] = {
-        {{QStringLiteral("silent")}, kTestLimits.idleMs + 3000},
-        {{QStringLiteral("no-data")}, kTestLimits.idleMs + 3000},
-        {{QStringLiteral("half")}, kTestLimits.idleMs + 3000},
-        // Never silent for long, so only the limit on the whole transfer ends it.
-        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, kTestLimits.totalMs + 3000},
+        {{QStringLiteral("silent")}, kTestLimits.idleMs + 3000, QStringLiteral(u"応答がありません")},
+        {{QStringLiteral("no-data")}, kTestLimits.idleMs + 3000, QStringLiteral(u"応答がありません")},
+        {{QStringLiteral("half")}, kTestLimits.idleMs + 3000, QStringLiteral(u"応答がありません")},
+        // Never silent for long, so only the limit on the whole transfer ends it; the owner
+        // did answer.
+        {{QStringLiteral("trickle"), QStringLiteral("200"), QStringLiteral("1000")}, kTestLimits.totalMs + 3000,
+         QStringLiteral(u"時間がかかりすぎます")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -244,15 +266,17 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
                 clipboard.ClipboardGetText();
             ADD_FAILURE() << "no failure";
         } catch (const PlatformError& e) {
-            EXPECT_TRUE(e.text().contains(QStringLiteral(u"応答がありません"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(c.cause)) << e.text().toStdString();
         }
         EXPECT_LT(t.elapsed(), c.boundMs);
         t.restart();
         EXPECT_THROW(clipboard.ClipboardHasFormat(2), PlatformError);
         EXPECT_THROW(clipboard.ClipboardGetText(), PlatformError);
         EXPECT_THROW(clipboard.ClipboardGetPicture(3), PlatformError);
-        EXPECT_THROW(clipboard.ClipboardSetText(QStringLiteral("x")), PlatformError);
+        // Setting needs nothing of the owner: it takes the clipboard without its data.
+        EXPECT_NO_THROW(clipboard.ClipboardSetText(QStringLiteral("x")));
         EXPECT_LT(t.elapsed(), kTestLimits.idleMs); // none of them waited for the owner
+        EXPECT_EQ(xclip.read(), QByteArray("x"));
         xclip.offer(QByteArray("alive"));
         EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("alive"));
     }
@@ -322,4 +346,118 @@ TEST_F(X11Clipboard, AnExitSaveWithAStalledOwnerKeepsTheClipboardFiles)
         EXPECT_EQ(bytesOf(files[i]), before[i]) << files[i].toStdString();
     ASSERT_TRUE(report.hasPending());
     EXPECT_TRUE(report.pending()->contains(QStringLiteral(u"応答がありません"))) << report.pending()->toStdString();
+}
+
+// Owners that send, or announce, more than a read may take: refused at once, by size, and the
+// memory keeps what it held. The last case has the machine's own cap, which no announcement of
+// 4 GiB passes.
+TEST_F(X11Clipboard, ContentTooLargeIsRefusedAtOnceAndTheMemoryStays)
+{
+    constexpr qint64 kCap = 4 << 20;
+    const struct Case {
+        QStringList args;
+        qint64 maxBytes;
+    } cases[] = {
+        {{QStringLiteral("endless"), QStringLiteral("4294967295")}, kCap},
+        // An announcement is only the least the owner sends: the pieces count too.
+        {{QStringLiteral("endless"), QStringLiteral("1000")}, kCap},
+        {{QStringLiteral("big"), QString::number(2 * kCap)}, kCap},
+        {{QStringLiteral("endless"), QStringLiteral("4294967295")}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString() + " cap " + std::to_string(c.maxBytes));
+        // The whole-transfer limit is long, so only the size can end these reads in time.
+        CommandsOn on({kTestLimits.idleMs, 60000, c.maxBytes});
+        on.state.bank.setText(1, QStringLiteral("OLD"));
+        StallingOwner owner(c.args);
+        QElapsedTimer t;
+        t.start();
+        on.commands->PasteToMemory(Item::memoryOf(kText, 1));
+        EXPECT_LT(t.elapsed(), 20000); // only catches a read that went on to the limit
+        EXPECT_EQ(on.state.bank.text(1), QStringLiteral("OLD"));
+        ASSERT_EQ(on.ui.messages.size(), 1);
+        EXPECT_TRUE(on.ui.messages[0].text.contains(QStringLiteral(u"大きすぎる"))) << on.ui.messages[0].text.toStdString();
+        // Not taken in once more on the next call.
+        t.restart();
+        EXPECT_THROW(on.clipboard.ClipboardGetText(), PlatformError);
+        EXPECT_LT(t.elapsed(), kTestLimits.idleMs);
+    }
+    // Exactly the cap still goes through, whole, sent either way.
+    for (const QStringList& args : {QStringList{QStringLiteral("incr"), QString::number(kCap), QStringLiteral("1048576")},
+                                    QStringList{QStringLiteral("big"), QString::number(kCap)}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QtClipboardService clipboard({kTestLimits.idleMs, 60000, kCap});
+        StallingOwner owner(args);
+        EXPECT_EQ(clipboard.ClipboardGetText().size(), kCap);
+    }
+}
+
+// A frozen owner holds the clipboard: copying a memory still puts it there (the owner's own
+// data is left behind), at once when it is tried again, and without a message.
+TEST_F(X11Clipboard, ACopyTakesTheClipboardFromAnOwnerThatNeverAnswers)
+{
+    const QImage img = testImage();
+    const struct Case {
+        const char* name;
+        bool pasteFirst; // a failed paste has left the owner stalled
+        std::function<void(CommandsOn&)> copy;
+        QString target;
+        std::function<bool(const QByteArray&)> arrived;
+    } cases[] = {
+        {"text", false, [](CommandsOn& on) {
+             on.state.bank.setText(4, QStringLiteral(u"メモリ４"));
+             on.commands->CopyToClipboard(Item::memoryOf(kText, 4));
+         }, QStringLiteral("UTF8_STRING"), [](const QByteArray& b) { return QString::fromUtf8(b) == QStringLiteral(u"メモリ４"); }},
+        {"text after a failed paste", true, [](CommandsOn& on) {
+             on.state.bank.setText(4, QStringLiteral(u"もう一度"));
+             on.commands->CopyToClipboard(Item::memoryOf(kText, 4));
+         }, QStringLiteral("UTF8_STRING"), [](const QByteArray& b) { return QString::fromUtf8(b) == QStringLiteral(u"もう一度"); }},
+        {"bitmap", false, [&img](CommandsOn& on) {
+             on.state.bank.setPicture(kBitmap, 2, Picture::fromImage(img));
+             on.commands->CopyToClipboard(Item::memoryOf(kBitmap, 2));
+         }, QStringLiteral("image/png"), [&img](const QByteArray& b) {
+             return QImage::fromData(b, "PNG").convertToFormat(QImage::Format_RGB32) == img;
+         }},
+        {"selection", false, [](CommandsOn& on) {
+             on.state.bank.setText(1, QStringLiteral("one two"));
+             on.viewer->ShowItem(Item::memoryOf(kText, 1));
+             on.pane->setSelection(4, 3);
+             on.commands->CopySelection();
+         }, QStringLiteral("UTF8_STRING"), [](const QByteArray& b) { return b == "two"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandsOn on(kTestLimits);
+        StallingOwner owner("silent");
+        if (c.pasteFirst) {
+            on.commands->PasteToMemory(Item::memoryOf(kText, 1));
+            ASSERT_EQ(on.ui.messages.size(), 1);
+            on.ui.messages.clear();
+        }
+        QElapsedTimer t;
+        t.start();
+        c.copy(on);
+        EXPECT_LT(t.elapsed(), kTestLimits.idleMs + 3000);
+        EXPECT_TRUE(on.ui.messages.isEmpty()) << on.ui.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(c.arrived(xclip.read(c.target)));
+    }
+}
+
+// An owner that quits halfway through its transfer, by destroying its window or by closing
+// its connection: the message says it ended the transfer, not that it did not answer.
+TEST_F(X11Clipboard, AnOwnerThatQuitsMidTransferIsSaidToHaveEndedIt)
+{
+    for (const char* how : {"window", "exit"}) {
+        SCOPED_TRACE(how);
+        QtClipboardService clipboard(kTestLimits);
+        StallingOwner owner({QStringLiteral("quit"), QString::fromLatin1(how)});
+        try {
+            clipboard.ClipboardGetText();
+            ADD_FAILURE() << "no failure";
+        } catch (const PlatformError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral(u"ほかのプログラムが転送を中止しました"))) << e.text().toStdString();
+        }
+        xclip.offer(QByteArray("next"));
+        EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("next"));
+    }
 }

@@ -6,6 +6,12 @@
 //   trickle MS N    sends the text in N pieces, one every MS milliseconds
 //   secret          sends the text "hunter2" but never the password manager's hint
 //   empty           sends a text of no characters
+//   endless SIZE [PIECE]  announces an incremental text of SIZE bytes and sends pieces of
+//                   PIECE bytes (1 MB) for ever
+//   incr BYTES PIECE  sends a text of BYTES bytes incrementally, in pieces of PIECE bytes
+//   big BYTES       sends a text of BYTES bytes at once, in one property
+//   quit HOW        sends the text incrementally and quits after the first piece: HOW is
+//                   "window" (destroys its window) or "exit" (closes its connection)
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -13,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <poll.h>
 #include <string>
@@ -49,8 +54,12 @@ struct Transfer {
     xcb_window_t requestor;
     xcb_atom_t property;
     xcb_atom_t type;
-    std::deque<std::string> pieces; // the last one is empty: the end
-    bool stalls;                    // stops after the first piece
+    long pieces;      // still to send before the empty end; -1 for ever
+    size_t pieceSize;
+    bool stalls;      // stops after the first piece
+    bool quits;       // quits when the first piece was taken
+    long sent = 0;
+    unsigned long long total = 0; // bytes in all; the last piece may be shorter
     bool ready = false;
     std::chrono::steady_clock::time_point due;
 };
@@ -66,6 +75,11 @@ int main(int argc, char** argv)
         pieceDelay = std::chrono::milliseconds(std::atoi(argv[2]));
         pieces = std::atoi(argv[3]);
     }
+    const unsigned long long number = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 0;
+    const std::string quitHow = mode == "quit" && argc > 2 ? argv[2] : "";
+    const size_t endlessPiece = (mode == "endless" || mode == "incr") && argc > 3
+                                    ? size_t(std::strtoull(argv[3], nullptr, 10))
+                                    : 1u << 20;
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
@@ -118,14 +132,25 @@ int main(int argc, char** argv)
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, utf8, 8, text.size(),
                                         text.data());
                     notify(req, property);
-                } else if (req.target == utf8 && (mode == "half" || mode == "trickle")) {
+                } else if (req.target == utf8 && mode == "big") {
+                    const std::string chunk(1u << 20, 'x');
+                    for (unsigned long long done = 0; done < number; done += chunk.size()) {
+                        const size_t n = size_t(std::min<unsigned long long>(chunk.size(), number - done));
+                        xcb_change_property(c, done ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, req.requestor,
+                                            property, utf8, 8, n, chunk.data());
+                    }
+                    notify(req, property);
+                } else if (req.target == utf8
+                           && (mode == "half" || mode == "trickle" || mode == "endless" || mode == "incr"
+                               || mode == "quit")) {
                     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, req.requestor, XCB_CW_EVENT_MASK, &mask);
-                    Transfer t{req.requestor, property, utf8, {}, mode == "half", false, {}};
-                    for (int i = 0; i < pieces; ++i)
-                        t.pieces.push_back(std::string(1000, char('a' + i % 26)));
-                    t.pieces.push_back(std::string());
-                    const uint32_t size = uint32_t(pieces * 1000);
+                    const bool endless = mode == "endless", whole = mode == "incr";
+                    const size_t pieceSize = endless || whole ? endlessPiece : 1000u;
+                    const long count = endless ? -1 : whole ? long((number + pieceSize - 1) / pieceSize) : pieces;
+                    Transfer t{req.requestor, property, utf8, count, pieceSize, mode == "half", mode == "quit"};
+                    t.total = whole ? number : count * pieceSize;
+                    const uint32_t size = endless ? uint32_t(number) : uint32_t(t.total);
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, req.requestor, property, incr, 32, 1, &size);
                     notify(req, property);
                     transfers[{req.requestor, property}] = t;
@@ -148,11 +173,22 @@ int main(int argc, char** argv)
                 continue;
             }
             t.ready = false;
-            const std::string piece = t.pieces.front();
-            t.pieces.pop_front();
+            if (t.quits && t.sent == 1) {
+                if (quitHow == "exit")
+                    std::_Exit(0);
+                xcb_destroy_window(c, w);
+                it = transfers.erase(it);
+                continue;
+            }
+            const bool end = t.pieces >= 0 && t.sent == t.pieces;
+            size_t n = t.pieceSize;
+            if (t.pieces >= 0 && t.total)
+                n = size_t(std::min<unsigned long long>(n, t.total - (unsigned long long)t.sent * t.pieceSize));
+            const std::string piece = end ? std::string() : std::string(n, char('a' + t.sent % 26));
+            ++t.sent;
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8, piece.size(),
                                 piece.data());
-            if (piece.empty() || t.stalls)
+            if (end || t.stalls)
                 it = transfers.erase(it);
             else
                 ++it;
