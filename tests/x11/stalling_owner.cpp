@@ -61,7 +61,7 @@ struct Transfer {
     long sent = 0;
     unsigned long long total = 0; // bytes in all; the last piece may be shorter
     bool ready = false;
-    std::chrono::steady_clock::time_point due;
+    std::chrono::steady_clock::time_point due{};
 };
 
 std::chrono::milliseconds pieceDelay{0};
