@@ -422,7 +422,7 @@ void frmMain::RunStartupWork()
     memoriesLoaded_ = true;
     files.report();
     ShowItem(state_.TodayForm);
-    r.step([&] { PlayEventSound(platform_.sound, state_, kProgStart); });
+    r.step([&] { playStartSound(); });
     r.report();
 }
 
@@ -431,7 +431,17 @@ void frmMain::FinishStartup()
     startupComplete_ = true;
     setMenusEnabled(true);
     platform_.ui.setBusyPointer(false);
+    playStartSound();
+}
+
+void frmMain::playStartSound()
+{
+    // Both ends of the start ask for it; it is heard once. Behind the title window the second
+    // request comes a second later and would play it again after the first.
+    if (startSoundPlayed_)
+        return;
     PlayEventSound(platform_.sound, state_, kProgStart);
+    startSoundPlayed_ = true;
 }
 
 // ---------------------------------------------------------------- close
@@ -462,6 +472,8 @@ void frmMain::shutdown()
         files.report();
     }
     r.step([&] { SaveSettings(platform_.settings, state_, currentPlace()); });
+    // Everything is written: a new start is let in while this copy ends (its end sound).
+    platform_.instance.release();
     ui.setBusyPointer(false);
     r.step([&] { PlayEventSound(platform_.sound, state_, kProgEnd); });
     r.report();

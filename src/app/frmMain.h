@@ -91,6 +91,7 @@ private:
     void applyWindowPlace(const WindowPlace& place);
     WindowPlace currentPlace() const;
     void timerTick();
+    void playStartSound();
     void shutdown();
 
     // MainWindowPort
@@ -129,6 +130,7 @@ private:
     bool timerDone_ = false;
     bool closing_ = false;
     bool memoriesLoaded_ = false;
+    bool startSoundPlayed_ = false;
     double statusHeightTwips_ = 405;
     double indicatorDesignTwips_ = 0; // Label5(0) with "    0:    0": its least width
     WindowPlace normalPlace_{};

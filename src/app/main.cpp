@@ -15,6 +15,7 @@
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLibraryInfo>
 #include <QPixmapCache>
 #include <QSessionManager>
@@ -23,6 +24,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+// At most this much of the end sound keeps the process.
+constexpr int kLongestEndSoundMs = 5000;
+
+// The window has gone and everything is saved; the end sound was asked for last. Ending the
+// process now would cut it off, so the process stays, hidden, until it has played to its end
+// (bounded; a sound server that does not take it holds nothing). The event loop runs
+// meanwhile, so the X server sees the window go at once and this process still answers it.
+static void lingerForEndSound(SoundPlayer& sound)
+{
+    QEventLoop loop;
+    std::thread waiter([&sound, &loop] {
+        sound.awaitEnd(kLongestEndSoundMs);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    waiter.join();
+}
 
 static int run(int argc, char** argv)
 {
@@ -70,8 +90,7 @@ static int run(int argc, char** argv)
 
     w.show();
     const int code = app.exec();
-    // The process ends right after the end sound's request: let it be heard first, briefly.
-    sound.awaitHeard(1000);
+    lingerForEndSound(sound);
     return code;
 }
 

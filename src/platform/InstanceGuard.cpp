@@ -47,3 +47,9 @@ void InstanceGuard::hold()
     if (fd_ >= 0)
         ::flock(fd_, LOCK_SH);
 }
+
+void InstanceGuard::release()
+{
+    if (fd_ >= 0)
+        ::flock(fd_, LOCK_UN);
+}

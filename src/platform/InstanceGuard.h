@@ -16,6 +16,8 @@ public:
     bool anotherRunning();
     // Takes this copy's shared hold on the lock.
     void hold();
+    // Gives the hold up: a copy whose data is written lets the next start in while it ends.
+    void release();
 
     static QString defaultLockPath();
 

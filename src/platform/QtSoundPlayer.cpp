@@ -33,6 +33,11 @@ constexpr int kPollMs = 10;
 // client has sent but not yet played when the client goes, so a process that ends the moment
 // its sound has begun leaves nothing audible.
 constexpr microseconds kHeard{300'000};
+// Beyond its length, how long the end of the process waits for the end sound to be done.
+constexpr microseconds kExitAllowance{1'000'000};
+// A sound that has not moved on for this long plays no more: the server stopped answering (or
+// the sound thread is held inside the sound library by it). Nothing waits for it any longer.
+constexpr milliseconds kStalled{700};
 
 // The sound's frames, then silence without end. The audio sink of Qt 6.4 asks the server to
 // drain when its source runs out and calls back into itself when the drain completes, even
@@ -75,6 +80,8 @@ struct SoundRequests {
     quint64 heard = 0;    // the newest request the device has played for a moment
     quint64 done = 0;     // the newest request that has ended, failed or been cut off
     qint64 durationUs = -1;
+    quint64 playing = 0;  // the request the device plays now
+    qint64 playedUs = 0;  // how much of it has played
 
     void mark(quint64 SoundRequests::*field, quint64 id)
     {
@@ -174,6 +181,11 @@ private:
         if (!sink_)
             return poll_->stop();
         const qint64 played = sink_->processedUSecs();
+        {
+            std::lock_guard lock(requests_->mutex);
+            requests_->playing = current_;
+            requests_->playedUs = played;
+        }
         if (!heard_ && played >= std::min(durationUs_, qint64(kHeard.count()))) {
             heard_ = true;
             requests_->mark(&SoundRequests::heard, current_);
@@ -234,24 +246,45 @@ void QtSoundPlayer::play(const QString& path, bool wait)
     if (!wait)
         return;
 
-    // The window's thread stays here, taking no input, until the sound has ended. The wait is
-    // bounded: first by the time a sound may take to be heard, then by the sound's length.
+    // The window's thread stays here, taking no input, until the sound has ended.
+    awaitRequest(id, microseconds(kLongestWait), kEndAllowance);
+}
+
+void QtSoundPlayer::awaitEnd(int maxSoundMs)
+{
+    quint64 id;
+    {
+        std::lock_guard lock(requests_->mutex);
+        id = requests_->latest;
+    }
+    awaitRequest(id, microseconds(qint64(std::max(maxSoundMs, 0)) * 1000), kExitAllowance);
+}
+
+// The wait is bounded: first by the time a sound may take to be heard, then by what is left of
+// its length (at most longest), with slack for a sound that is not cut at that bound.
+void QtSoundPlayer::awaitRequest(quint64 id, microseconds longest, microseconds slack)
+{
     std::unique_lock lock(requests_->mutex);
     Clock::time_point until = Clock::now() + kStartAllowance;
     bool heard = false;
+    qint64 played = -1;
+    Clock::time_point movedAt = Clock::now();
     while (requests_->done < id && Clock::now() < until) {
         if (!heard && requests_->heard >= id && requests_->durationUs >= 0) {
             heard = true;
-            until = Clock::now() + std::min(microseconds(requests_->durationUs), kLongestWait) + kEndAllowance;
+            // Marked heard once kHeard of it (or all of a shorter one) has played.
+            const microseconds length(requests_->durationUs);
+            const microseconds left = std::min(length, longest) - std::min(length, kHeard);
+            until = Clock::now() + std::max(left, microseconds(0)) + (length <= longest ? slack : microseconds(0));
         }
-        requests_->changed.wait_until(lock, until);
+        if (heard && requests_->playing == id) {
+            if (requests_->playedUs != played) {
+                played = requests_->playedUs;
+                movedAt = Clock::now();
+            } else if (Clock::now() - movedAt > kStalled) {
+                return;
+            }
+        }
+        requests_->changed.wait_until(lock, std::min(until, Clock::now() + milliseconds(100)));
     }
-}
-
-void QtSoundPlayer::awaitHeard(int maxMs)
-{
-    std::unique_lock lock(requests_->mutex);
-    const quint64 id = requests_->latest;
-    requests_->changed.wait_for(lock, milliseconds(maxMs),
-                                [&] { return requests_->heard >= id || requests_->done >= id; });
 }

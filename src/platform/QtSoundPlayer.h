@@ -2,6 +2,9 @@
 
 #include "platform/SoundPlayer.h"
 
+#include <QtGlobal>
+
+#include <chrono>
 #include <memory>
 
 class QThread;
@@ -17,9 +20,11 @@ public:
     QtSoundPlayer();
     ~QtSoundPlayer() override;
     void play(const QString& path, bool wait) override;
-    void awaitHeard(int maxMs) override;
+    void awaitEnd(int maxSoundMs) override;
 
 private:
+    void awaitRequest(quint64 id, std::chrono::microseconds longest, std::chrono::microseconds slack);
+
     std::shared_ptr<SoundRequests> requests_;
     QThread* thread_;
     SoundThreadWorker* worker_;

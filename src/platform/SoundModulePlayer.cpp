@@ -47,9 +47,9 @@ void SoundModulePlayer::play(const QString& path, bool wait)
         p->play(path, wait);
 }
 
-void SoundModulePlayer::awaitHeard(int maxMs)
+void SoundModulePlayer::awaitEnd(int maxSoundMs)
 {
     // Nothing was asked of a module that was never loaded.
     if (player_)
-        player_->awaitHeard(maxMs);
+        player_->awaitEnd(maxSoundMs);
 }

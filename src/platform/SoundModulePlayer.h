@@ -15,7 +15,7 @@ public:
     explicit SoundModulePlayer(QString modulePath);
     ~SoundModulePlayer() override;
     void play(const QString& path, bool wait) override;
-    void awaitHeard(int maxMs) override;
+    void awaitEnd(int maxSoundMs) override;
     // Loads the module on a thread of its own, so the first sound finds it loaded.
     void prepare() override;
 

@@ -139,13 +139,13 @@ TEST_F(MainWindow, MenusStayOffUntilTheStartHasRun)
     EXPECT_EQ(clipboard.text, QStringLiteral("x"));
 }
 
-TEST_F(MainWindow, StartSoundIsRequestedTwiceAndEndSoundOnce)
+TEST_F(MainWindow, StartSoundAndEndSoundAreRequestedOnceEach)
 {
     settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgStart"), QStringLiteral("start.wav"));
     settings.set(QStringLiteral("Sounds"), QStringLiteral("ProgEnd"), QStringLiteral("/abs/end.wav"));
     start();
     const QString startWav = state.folders.WindowsDir + QStringLiteral("start.wav");
-    EXPECT_EQ(sound.played, (QStringList{startWav, startWav}));
+    EXPECT_EQ(sound.played, QStringList{startWav});
     window->close();
     EXPECT_EQ(sound.played.last(), QStringLiteral("/abs/end.wav"));
 }
@@ -173,6 +173,17 @@ TEST_F(MainWindow, MissingTabControlIsReportedAndTheStartGoesOn)
                             + QStringLiteral(u"tabctl32.ocx」が見つかりません。"));
     EXPECT_EQ(lines[1], QStringLiteral(u"テキストを参考に入手してください。"));
     EXPECT_TRUE(window->startupComplete());
+}
+
+// The end sound keeps the process a while after the close; a start meanwhile is let in.
+TEST_F(MainWindow, ClosingLetsTheNextStartInOnceEverythingIsWritten)
+{
+    start();
+    InstanceGuard next(QDir(dir.path()).filePath(QStringLiteral("lock")));
+    EXPECT_TRUE(next.anotherRunning());
+    window->close();
+    EXPECT_TRUE(settings.writes.contains(QStringLiteral("Settei/TodayForm=0")));
+    EXPECT_FALSE(next.anotherRunning());
 }
 
 TEST_F(MainWindow, SecondCopyIsRefusedUnlessAllowed)
@@ -350,7 +361,7 @@ TEST_F(MainWindow, TitleWindowStaysASecondAndThenEndsTheStart)
     EXPECT_FALSE(window->startupComplete());
     ASSERT_TRUE(waitFor([&] { return window->startupComplete(); }));
     EXPECT_GE(shown.elapsed(), 1000);
-    EXPECT_EQ(sound.played.size(), 2);
+    EXPECT_EQ(sound.played.size(), 1) << "the start sound is not asked for again as the title goes";
     EXPECT_FALSE(splashVisible());
 }
 

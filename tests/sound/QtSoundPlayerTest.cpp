@@ -7,6 +7,7 @@
 #include "platform/QtSoundPlayer.h"
 #include "platform/SoundModulePlayer.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <QTemporaryDir>
@@ -161,21 +162,30 @@ TEST_F(SoundServer, AnAsynchronousRequestReturnsBeforeItsSound)
     EXPECT_NEAR(rec.loudMs(returned, end), 1000, 100);
 }
 
-// The process ends right after the end sound's request; the player's end then stops the sound.
-// Waiting until it is heard leaves it audible; without the wait the server gets nothing.
-TEST_F(SoundServer, ASoundAwaitedBeforeThePlayerEndsIsHeard)
+// The process ends once the end sound has been awaited; the player's end then stops the sound.
+// The wait lasts the sound's length, up to the given bound: so much of it is heard.
+TEST_F(SoundServer, ASoundAwaitedBeforeThePlayerEndsIsHeardToItsEndOrTheBound)
 {
-    const QString file = wav("end.wav", tone(2.0));
-    const qint64 from = rec.now();
-    {
-        QtSoundPlayer ending;
-        ending.play(file, false);
-        ending.awaitHeard(1000);
+    const struct {
+        double seconds;
+        int boundMs;
+        int heardMs;
+    } cases[] = {{2.0, 5000, 2000}, {4.0, 1500, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const QString file = wav("end.wav", tone(c.seconds));
+        const qint64 from = rec.now();
+        QElapsedTimer waited;
+        {
+            QtSoundPlayer ending;
+            ending.play(file, false);
+            waited.start();
+            ending.awaitEnd(c.boundMs);
+            EXPECT_LT(waited.elapsed(), c.heardMs + 1500);
+        }
+        const qint64 end = rec.recordFor(1500);
+        EXPECT_NEAR(rec.loudMs(from, end), c.heardMs, 150);
     }
-    const qint64 end = rec.recordFor(1500);
-    const int heard = rec.loudMs(from, end);
-    EXPECT_GE(heard, 200);
-    EXPECT_LT(heard, 1500); // cut off by the end, not waited for to its end
 }
 
 // The program's player loads the sound back end module with its first sound: that first sound
@@ -211,7 +221,7 @@ TEST_F(SoundServer, WithoutTheModuleEverySoundIsSilence)
         held.start();
         none.play(file, true);
         none.play(file, false);
-        none.awaitHeard(1000);
+        none.awaitEnd(5000);
         EXPECT_LT(held.elapsed(), 500);
         EXPECT_EQ(rec.loudMs(from, rec.recordFor(700)), 0);
     }
