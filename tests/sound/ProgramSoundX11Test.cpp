@@ -36,12 +36,11 @@ QStringList windowsOf(qint64 pid)
     return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-QString windowName(const QString& window)
+// The window's kinds: the main window is a normal one, the refusal message a dialog too (both
+// carry the program's title).
+QString windowType(const QString& window)
 {
-    QProcess x;
-    x.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-    x.waitForFinished(3000);
-    return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+    return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
 }
 
 // 終了(&X) of the menu 形式(&C), typed into the program's window.
@@ -291,7 +290,7 @@ TEST_F(ProgramSound, EndSoundIsHeardToItsEndAfterTheWindowHasGone)
 }
 
 // While the first copy plays its end sound, a new start is accepted: its main window comes, no
-// refusal, and it finds what the first wrote.
+// refusal message.
 TEST_F(ProgramSound, AStartRightAfterExitIsAccepted)
 {
     if (!needsServer())
@@ -316,7 +315,9 @@ TEST_F(ProgramSound, AStartRightAfterExitIsAccepted)
     QThread::msleep(300);
     const QStringList nextWindows = windowsOf(next.processId());
     ASSERT_EQ(nextWindows.size(), 1);
-    EXPECT_EQ(windowName(nextWindows.first()), QStringLiteral("Pastrel for Windows")) << "no refusal message";
+    const QString type = windowType(nextWindows.first());
+    EXPECT_TRUE(type.contains(u"_NET_WM_WINDOW_TYPE_NORMAL") && !type.contains(u"_NET_WM_WINDOW_TYPE_DIALOG"))
+        << "the main window, not the refusal message: " << type.toStdString();
     EXPECT_EQ(next.state(), QProcess::Running);
 
     EXPECT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
@@ -326,7 +327,7 @@ TEST_F(ProgramSound, AStartRightAfterExitIsAccepted)
 
 // No server at the given address, or one that takes the connection and never answers (the
 // sound library then waits for its own timeout of half a minute): the window comes, answers a
-// termination at once, and nothing else opens.
+// termination soon, and nothing else opens.
 TEST_F(ProgramSound, WithoutAWorkingSoundServerTheProgramRunsAndEndsSilently)
 {
     const QString stalledPath = dir.filePath(QStringLiteral("stalled"));
@@ -349,7 +350,12 @@ TEST_F(ProgramSound, WithoutAWorkingSoundServerTheProgramRunsAndEndsSilently)
                            server));
         QThread::msleep(1500);
         EXPECT_EQ(windowsOf(program.processId()).size(), 1) << "only the main window, no message";
+        // The end sound that never begins keeps the process for a short allowance at most.
+        QElapsedTimer ending;
+        ending.start();
         EXPECT_TRUE(endsBy(10000));
+        std::cout << "ended " << ending.elapsed() << " ms after the termination\n";
+        EXPECT_LT(ending.elapsed(), 6000);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(bytesOf(ini).contains("SoundVis=1")) << "settings saved on the way out";
