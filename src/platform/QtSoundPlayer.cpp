@@ -19,8 +19,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// How long a request may take to be heard (reading the file, reaching the server, its first
-// moment) before a synchronous play gives up waiting for it.
+// How long a request may take to reach the device (reading the file, the server's answer)
+// and then to be heard (its first moment) before a wait for it gives up: a server that takes
+// the connection and never answers holds the sound thread, not the waiting one.
+constexpr milliseconds kConnectAllowance{1500};
 constexpr milliseconds kStartAllowance{3000};
 // A synchronous play waits for at most this much of a sound, so a long (or endless) file
 // cannot hold the window; the sound itself plays on.
@@ -77,6 +79,7 @@ struct SoundRequests {
     std::condition_variable changed;
     quint64 latest = 0;   // the newest request
     QString path;         // its file
+    quint64 started = 0;  // the newest request the device has taken
     quint64 heard = 0;    // the newest request the device has played for a moment
     quint64 done = 0;     // the newest request that has ended, failed or been cut off
     qint64 durationUs = -1;
@@ -172,6 +175,7 @@ private:
         heard_ = false;
         since_.start();
         poll_->start();
+        requests_->mark(&SoundRequests::started, id);
     }
 
     // The sink reports running out of data long before the server has played it, so the end
@@ -260,16 +264,22 @@ void QtSoundPlayer::awaitEnd(int maxSoundMs)
     awaitRequest(id, microseconds(qint64(std::max(maxSoundMs, 0)) * 1000), kExitAllowance);
 }
 
-// The wait is bounded: first by the time a sound may take to be heard, then by what is left of
-// its length (at most longest), with slack for a sound that is not cut at that bound.
+// The wait is bounded: first by the time a sound may take to reach the device and to be heard,
+// then by what is left of its length (at most longest), with slack for a sound that is not cut
+// at that bound; and it ends when the sound stops moving on.
 void QtSoundPlayer::awaitRequest(quint64 id, microseconds longest, microseconds slack)
 {
     std::unique_lock lock(requests_->mutex);
-    Clock::time_point until = Clock::now() + kStartAllowance;
+    Clock::time_point until = Clock::now() + kConnectAllowance;
+    bool started = false;
     bool heard = false;
     qint64 played = -1;
     Clock::time_point movedAt = Clock::now();
     while (requests_->done < id && Clock::now() < until) {
+        if (!started && requests_->started >= id) {
+            started = true;
+            until = Clock::now() + kStartAllowance;
+        }
         if (!heard && requests_->heard >= id && requests_->durationUs >= 0) {
             heard = true;
             // Marked heard once kHeard of it (or all of a shorter one) has played.

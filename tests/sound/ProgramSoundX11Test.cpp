@@ -355,7 +355,7 @@ TEST_F(ProgramSound, WithoutAWorkingSoundServerTheProgramRunsAndEndsSilently)
         ending.start();
         EXPECT_TRUE(endsBy(10000));
         std::cout << "ended " << ending.elapsed() << " ms after the termination\n";
-        EXPECT_LT(ending.elapsed(), 6000);
+        EXPECT_LT(ending.elapsed(), 4000);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(bytesOf(ini).contains("SoundVis=1")) << "settings saved on the way out";
