@@ -289,6 +289,22 @@ TEST_F(ProgramSound, EndSoundIsHeardToItsEndAfterTheWindowHasGone)
     }
 }
 
+// A long end sound keeps the process for 5 s of it, no longer.
+TEST_F(ProgramSound, ALongEndSoundIsHeardForFiveSeconds)
+{
+    if (!needsServer())
+        GTEST_SKIP() << missing.toStdString();
+    const QString end = putTone("media/end.wav", 8.0);
+    ASSERT_TRUE(launch(QStringLiteral("[Settei]\nTitleLogo=1\n[Sounds]\nProgEnd=%1\n").arg(end)));
+    const qint64 closing = rec().recordFor(500);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));
+    const int heard = rec().loudMs(closing, rec().recordFor(800));
+    std::cout << "end sound of 8000 ms heard for " << heard << " ms\n";
+    EXPECT_GE(heard, 4800);
+    EXPECT_LE(heard, 5300);
+}
+
 // While the first copy plays its end sound, a new start is accepted: its main window comes, no
 // refusal message.
 TEST_F(ProgramSound, AStartRightAfterExitIsAccepted)
