@@ -92,6 +92,8 @@ private:
     WindowPlace currentPlace() const;
     void timerTick();
     void shutdown();
+    // At exit: what we put on the clipboard stays there once we are gone.
+    void keepClipboard();
 
     // MainWindowPort
     QWidget* dialogParent() override { return this; }

@@ -1,0 +1,63 @@
+// pastrel-keeper WINDOW: started by the program as it exits while its window WINDOW owns the
+// clipboard and no clipboard manager took the content. Reads every target from that window,
+// takes the clipboard over and serves it until another program takes it or the display
+// closes. Writes nothing; its exit status says only whether it kept anything.
+#include "platform/PlatformError.h"
+#include "platform/X11ClipboardKeeper.h"
+#include "platform/X11Selection.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Nothing of the program's is held on to: its files, its terminal, its folder.
+void standAlone()
+{
+    ::close_range(3, ~0U, 0);
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        for (int fd = 0; fd <= 2; ++fd)
+            ::dup2(null, fd);
+        if (null > 2)
+            ::close(null);
+    }
+    if (::chdir("/") != 0)
+        return;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    standAlone();
+    if (argc != 2)
+        return 2;
+    char* end = nullptr;
+    const unsigned long from = std::strtoul(argv[1], &end, 0);
+    if (!end || *end || from == 0)
+        return 2;
+
+    // Made first: its time is what the clipboard is taken as of.
+    X11ClipboardKeeper keeper;
+    X11Selection selection(X11Selection::Limits{});
+    if (!keeper.isOpen() || !selection.isOpen() || selection.owner() != from)
+        return 1;
+    try {
+        for (const QByteArray& target : selection.targets()) {
+            if (X11ClipboardKeeper::isMetaTarget(target))
+                continue;
+            try {
+                if (const std::optional<X11Selection::Data> data = selection.read(target))
+                    keeper.add(target, *data);
+            } catch (const PlatformError&) {
+                // What the program could not hand over is not offered.
+            }
+        }
+    } catch (const PlatformError&) {
+        return 1;
+    }
+    if (keeper.isEmpty() || !keeper.takeOver())
+        return 1;
+    keeper.serve();
+    return 0;
+}
