@@ -1,5 +1,8 @@
 #include "platform/X11ClipboardKeeper.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -100,9 +103,43 @@ void X11ClipboardKeeper::add(const QByteArray& target, const X11Selection::Data&
     held_.push_back({t, type, format, data.bytes});
 }
 
-const X11ClipboardKeeper::Held* X11ClipboardKeeper::find(quint32 target) const
+bool X11ClipboardKeeper::addFromPng(const QByteArray& target)
 {
-    for (const Held& h : held_) {
+    if (!c_ || isMetaTarget(target) || QImageWriter::imageFormatsForMimeType(target).isEmpty())
+        return false;
+    const quint32 t = atom(target);
+    if (t == XCB_ATOM_NONE)
+        return false;
+    held_.push_back({t, t, 8, QByteArray(), true});
+    return true;
+}
+
+bool X11ClipboardKeeper::render(Held& h)
+{
+    const Held* png = find(atom("image/png"));
+    if (!png || png->fromPng)
+        return false;
+    const QImage image = QImage::fromData(png->bytes, "PNG");
+    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(
+        [&] {
+            auto r = own(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, h.target), nullptr));
+            return r ? QByteArray(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get())) : QByteArray();
+        }());
+    if (image.isNull() || formats.isEmpty())
+        return false;
+    QBuffer buffer(&h.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, formats.first().constData())) {
+        h.bytes.clear();
+        return false;
+    }
+    h.fromPng = false;
+    return true;
+}
+
+X11ClipboardKeeper::Held* X11ClipboardKeeper::find(quint32 target)
+{
+    for (Held& h : held_) {
         if (h.target == target)
             return &h;
     }
@@ -135,8 +172,8 @@ bool X11ClipboardKeeper::answer(quint32 requestor, quint32 property, quint32 tar
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &t);
         return true;
     }
-    const Held* h = find(target);
-    if (!h)
+    Held* h = find(target);
+    if (!h || (h->fromPng && !render(*h)))
         return false;
     if (h->bytes.size() <= piece_) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, h->type, uint8_t(h->format),

@@ -26,6 +26,10 @@ public:
     // Targets that describe the selection rather than hold its data; never kept.
     static bool isMetaTarget(const QByteArray& target);
     void add(const QByteArray& target, const X11Selection::Data& data);
+    // A picture type made from the PNG held, when first asked for, as the toolkit makes it:
+    // some types of a large picture take seconds to make, which the program's exit would
+    // otherwise wait for. False when the type cannot be made.
+    bool addFromPng(const QByteArray& target);
     bool isEmpty() const { return held_.empty(); }
     // False when another program took the clipboard since this keeper was made.
     bool takeOver();
@@ -38,6 +42,7 @@ private:
         quint32 type;
         int format;
         QByteArray bytes;
+        bool fromPng = false; // made when first asked for
     };
     // An incremental transfer: the next piece goes when the requestor has taken the last.
     struct Transfer {
@@ -49,7 +54,9 @@ private:
     };
 
     quint32 atom(const QByteArray& name);
-    const Held* find(quint32 target) const;
+    Held* find(quint32 target);
+    // Makes a picture type from the PNG; false when that fails.
+    bool render(Held& h);
     // Puts one answer in place; false when the target is refused.
     bool answer(quint32 requestor, quint32 property, quint32 target);
     void request(const xcb_selection_request_event_t& req);

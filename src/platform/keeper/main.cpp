@@ -42,13 +42,28 @@ int main(int argc, char** argv)
     X11Selection selection(X11Selection::Limits{});
     if (!keeper.isOpen() || !selection.isOpen() || selection.owner() != from)
         return 1;
+    bool qtImage = false;
+    std::optional<X11Selection::Data> pngData;
     try {
-        for (const QByteArray& target : selection.targets()) {
+        const QList<QByteArray> targets = selection.targets();
+        // Other picture types are made from the PNG when asked for.
+        const bool png = targets.contains("image/png");
+        for (const QByteArray& target : targets) {
             if (X11ClipboardKeeper::isMetaTarget(target))
                 continue;
+            if (png && target.startsWith("image/") && target != "image/png" && keeper.addFromPng(target))
+                continue;
+            // The toolkit's own picture type is its PNG once more.
+            if (png && target == "application/x-qt-image") {
+                qtImage = true;
+                continue;
+            }
             try {
-                if (const std::optional<X11Selection::Data> data = selection.read(target))
+                if (const std::optional<X11Selection::Data> data = selection.read(target)) {
                     keeper.add(target, *data);
+                    if (target == "image/png")
+                        pngData = *data;
+                }
             } catch (const PlatformError&) {
                 // What the program could not hand over is not offered.
             }
@@ -56,6 +71,8 @@ int main(int argc, char** argv)
     } catch (const PlatformError&) {
         return 1;
     }
+    if (qtImage && pngData)
+        keeper.add("application/x-qt-image", *pngData);
     if (keeper.isEmpty() || !keeper.takeOver())
         return 1;
     keeper.serve();
