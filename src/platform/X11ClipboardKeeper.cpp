@@ -103,9 +103,21 @@ void X11ClipboardKeeper::add(const QByteArray& target, const X11Selection::Data&
     held_.push_back({t, type, format, data.bytes});
 }
 
+namespace {
+// The toolkit offers a picture as "image/" and the name of each type it can write, and
+// makes that type when asked.
+QByteArray writerFormat(const QByteArray& target)
+{
+    if (!target.startsWith("image/"))
+        return {};
+    const QByteArray format = target.mid(6).toLower();
+    return QImageWriter::supportedImageFormats().contains(format) ? format.toUpper() : QByteArray();
+}
+} // namespace
+
 bool X11ClipboardKeeper::addFromPng(const QByteArray& target)
 {
-    if (!c_ || isMetaTarget(target) || QImageWriter::imageFormatsForMimeType(target).isEmpty())
+    if (!c_ || writerFormat(target).isEmpty())
         return false;
     const quint32 t = atom(target);
     if (t == XCB_ATOM_NONE)
@@ -117,19 +129,17 @@ bool X11ClipboardKeeper::addFromPng(const QByteArray& target)
 bool X11ClipboardKeeper::render(Held& h)
 {
     const Held* png = find(atom("image/png"));
-    if (!png || png->fromPng)
+    auto name = own(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, h.target), nullptr));
+    if (!png || png->fromPng || !name)
         return false;
+    const QByteArray format =
+        writerFormat(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
     const QImage image = QImage::fromData(png->bytes, "PNG");
-    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(
-        [&] {
-            auto r = own(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, h.target), nullptr));
-            return r ? QByteArray(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get())) : QByteArray();
-        }());
-    if (image.isNull() || formats.isEmpty())
+    if (image.isNull() || format.isEmpty())
         return false;
     QBuffer buffer(&h.bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, formats.first().constData())) {
+    if (!image.save(&buffer, format.constData())) {
         h.bytes.clear();
         return false;
     }
