@@ -185,7 +185,19 @@ TEST_F(ClipboardAtExit, KeptClipboardServesEveryTargetItOfferedAfterTheProgramEn
 
     quit();
     ASSERT_EQ(runningKeepers().size(), 1);
-    EXPECT_EQ(offered(), before);
+    const QMap<QString, QByteArray> after = offered();
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto t = before.begin(); t != before.end(); ++t) {
+        // A picture type may differ in bytes that hold no pixel (the icon writer leaves the
+        // padding of its mask as it finds it in memory): the same picture is what counts.
+        const QByteArray& kept = after.value(t.key());
+        const QImage picture = QImage::fromData(kept);
+        const bool same = kept == t.value()
+                          || (t.key().startsWith(u"image/") && !picture.isNull() && picture == QImage::fromData(t.value()));
+        // Printed by size and target alone: pictures are long.
+        EXPECT_TRUE(same)
+            << t.key().toStdString() << ": " << after.value(t.key()).size() << " bytes, offered " << t.value().size();
+    }
     EXPECT_EQ(xclip.read(), QStringLiteral(u"終了後も").toUtf8());
     EXPECT_EQ(QImage::fromData(xclip.read(QStringLiteral("image/png"))).convertToFormat(QImage::Format_RGB32), img);
 }
