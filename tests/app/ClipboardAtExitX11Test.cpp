@@ -3,6 +3,7 @@
 #include "../x11/XclipTool.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
+#include "WmfBuilder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -171,15 +172,20 @@ TEST_F(ClipboardAtExit, ACutTextOutlivesTheProgramUntilAnotherProgramTakesTheCli
 
 TEST_F(ClipboardAtExit, KeptClipboardServesEveryTargetItOfferedAfterTheProgramEnds)
 {
-    // With the option on, the start puts the kept text and bitmap back onto the clipboard:
+    // With the option on, the start puts the kept text, bitmap and metafile back onto the clipboard:
     // ours, and so kept over the exit too.
     QImage img(20, 10, QImage::Format_RGB32);
     img.fill(qRgb(10, 200, 30));
     img.setPixel(3, 4, qRgb(250, 0, 0));
     ASSERT_TRUE(img.save(appDir + QStringLiteral("/ptbmp0.bmp"), "BMP"));
     putBytes(appDir + QStringLiteral("/pttxt0.dat"), QStringLiteral(u"終了後も\r\n").toUtf8());
+    const QByteArray wmf = WmfBuilder().rectangle(10, 10, 90, 40).build();
+    putBytes(appDir + QStringLiteral("/ptwmf0.wmf"), wmf);
     launch();
-    ASSERT_TRUE(waitFor([&] { return xclip.targets().contains(QStringLiteral("image/png")); }, 5000));
+    ASSERT_TRUE(waitFor([&] {
+        const QStringList t = xclip.targets();
+        return t.contains(QStringLiteral("image/png")) && t.contains(QStringLiteral("image/x-wmf"));
+    }, 5000));
     const QMap<QString, QByteArray> before = offered();
     ASSERT_TRUE(before.contains(QStringLiteral("UTF8_STRING")));
 
@@ -200,6 +206,7 @@ TEST_F(ClipboardAtExit, KeptClipboardServesEveryTargetItOfferedAfterTheProgramEn
     }
     EXPECT_EQ(xclip.read(), QStringLiteral(u"終了後も").toUtf8());
     EXPECT_EQ(QImage::fromData(xclip.read(QStringLiteral("image/png"))).convertToFormat(QImage::Format_RGB32), img);
+    EXPECT_EQ(xclip.read(QStringLiteral("image/x-wmf")), wmf);
 }
 
 TEST_F(ClipboardAtExit, AClipboardManagerTakesTheContentAndNoKeeperStarts)
