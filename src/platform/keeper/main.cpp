@@ -25,23 +25,14 @@ void standAlone()
     if (::chdir("/") != 0)
         return;
 }
-} // namespace
 
-int main(int argc, char** argv)
+// Everything the window from offers, into the keeper; false when it no longer owns the
+// clipboard or does not answer. The reading connection is closed before serving.
+bool readAll(X11ClipboardKeeper& keeper, unsigned long from)
 {
-    standAlone();
-    if (argc != 2)
-        return 2;
-    char* end = nullptr;
-    const unsigned long from = std::strtoul(argv[1], &end, 0);
-    if (!end || *end || from == 0)
-        return 2;
-
-    // Made first: its time is what the clipboard is taken as of.
-    X11ClipboardKeeper keeper;
     X11Selection selection(X11Selection::Limits{});
-    if (!keeper.isOpen() || !selection.isOpen() || selection.owner() != from)
-        return 1;
+    if (!selection.isOpen() || selection.owner() != from)
+        return false;
     bool qtImage = false;
     std::optional<X11Selection::Data> pngData;
     try {
@@ -69,10 +60,28 @@ int main(int argc, char** argv)
             }
         }
     } catch (const PlatformError&) {
-        return 1;
+        return false;
     }
     if (qtImage && pngData)
         keeper.add("application/x-qt-image", *pngData);
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    standAlone();
+    if (argc != 2)
+        return 2;
+    char* end = nullptr;
+    const unsigned long from = std::strtoul(argv[1], &end, 0);
+    if (!end || *end || from == 0)
+        return 2;
+
+    // Made first: its time is what the clipboard is taken as of.
+    X11ClipboardKeeper keeper;
+    if (!keeper.isOpen() || !readAll(keeper, from))
+        return 1;
     if (keeper.isEmpty() || !keeper.takeOver())
         return 1;
     keeper.serve();
