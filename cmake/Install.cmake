@@ -1,10 +1,10 @@
-# The installed program: its folder under lib/pastrel (executable, help viewer and help file,
+# The installed program: its folder under lib/pastrel (executable, clipboard keeper, help viewer and help file,
 # tab control, sound and printing modules), a launcher in bin/, the menu entry and the icon in the hicolor theme.
 # `cmake --install BUILD --prefix P`, or a Debian package with `cpack -G DEB` in BUILD.
 include(GNUInstallDirs)
 set(pastrel_dir lib/pastrel)
 
-install(TARGETS pastrel RUNTIME DESTINATION ${pastrel_dir})
+install(TARGETS pastrel pastrel-keeper RUNTIME DESTINATION ${pastrel_dir})
 install(TARGETS pastrel_tabctl pastrel_sound_module pastrel_print_module LIBRARY DESTINATION ${pastrel_dir})
 install(DIRECTORY ${PASTREL_APP_DIR}/media DESTINATION ${pastrel_dir})
 if(TARGET pastrel-help)

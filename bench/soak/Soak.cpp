@@ -417,7 +417,10 @@ private:
             QDir().mkpath(home_ + QLatin1String(d));
         QDir().mkpath(appDir_);
         QFile::setPermissions(home_ + QStringLiteral("/run"), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
-        if (!QFile::copy(o_.programExe, appDir_ + QStringLiteral("/pastrel")) || !QFile::copy(o_.tabctl, appDir_ + QStringLiteral("/tabctl32.ocx")))
+        // The clipboard keeper is built beside the program.
+        const QString keeper = QFileInfo(o_.programExe).dir().filePath(QStringLiteral("pastrel-keeper"));
+        if (!QFile::copy(o_.programExe, appDir_ + QStringLiteral("/pastrel")) || !QFile::copy(o_.tabctl, appDir_ + QStringLiteral("/tabctl32.ocx"))
+            || !QFile::copy(keeper, appDir_ + QStringLiteral("/pastrel-keeper")))
             return fail(QStringLiteral("cannot lay out the program folder from ") + o_.programExe);
         QFile ini(home_ + QStringLiteral("/.config/Pastrel/Pastrel.ini"));
         if (!ini.open(QIODevice::WriteOnly))

@@ -476,7 +476,14 @@ void frmMain::shutdown()
     platform_.instance.release();
     ui.setBusyPointer(false);
     r.step([&] { PlayEventSound(platform_.sound, state_, kProgEnd); });
+    r.step([&] { keepClipboard(); });
     r.report();
+}
+
+void frmMain::keepClipboard()
+{
+    // Our clipboard content would otherwise end with the process.
+    platform_.clipboard.ClipboardOutliveExit();
 }
 
 WindowPlace frmMain::currentPlace() const

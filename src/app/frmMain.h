@@ -93,6 +93,8 @@ private:
     void timerTick();
     void playStartSound();
     void shutdown();
+    // At exit: what we put on the clipboard stays there once we are gone.
+    void keepClipboard();
 
     // MainWindowPort
     QWidget* dialogParent() override { return this; }

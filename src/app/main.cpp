@@ -68,7 +68,7 @@ static int run(int argc, char** argv)
     state.folders = FindFolders(QApplication::applicationDirPath(),
                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
-    QtClipboardService clipboard;
+    QtClipboardService clipboard({}, QtClipboardService::keeperBesideExecutable());
     QtSettingsStore settings;
     QtUi ui;
     SoundModulePlayer sound(SoundModulePlayer::besideExecutable());

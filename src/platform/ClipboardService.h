@@ -21,4 +21,7 @@ public:
     virtual void ClipboardClear() = 0;
     // True when the owner marks its text as secret (password managers), so it is not stored.
     virtual bool ClipboardTextIsSecret() { return false; }
+    // At exit: what this program put on the clipboard stays there after it ends (where the
+    // platform does not keep it by itself). Nothing when the clipboard is another program's.
+    virtual void ClipboardOutliveExit() {}
 };

@@ -5,21 +5,31 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QMimeData>
+#include <QProcess>
 #include <QStringDecoder>
+#include <QThread>
 #include <QWindow>
 #include <xcb/xcb.h>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <signal.h>
 #include <optional>
 
 namespace {
+// The longest waits at exit: for the clipboard manager's answer, for it to take the clipboard
+// after that, and for our keeper to have read and taken it.
+constexpr int kManagerMs = 3000;
+constexpr int kManagerTakesMs = 500;
+constexpr int kKeeperMs = 5000;
+
 const QString kSecretHint = QStringLiteral("x-kde-passwordManagerHint");
 
 QClipboard* requireClipboard()
@@ -260,7 +270,8 @@ const QStringList& QtClipboardService::metafileMimeTypes()
     return types;
 }
 
-QtClipboardService::QtClipboardService(X11Selection::Limits limits) : clipboard_(requireClipboard())
+QtClipboardService::QtClipboardService(X11Selection::Limits limits, QString keeper)
+    : keeper_(std::move(keeper)), clipboard_(requireClipboard())
 {
     if (isX11()) {
         selection_ = std::make_unique<X11Selection>(limits);
@@ -462,4 +473,47 @@ void QtClipboardService::ClipboardClear()
         if (!ownedByUs(false))
             throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
     }
+}
+
+QString QtClipboardService::keeperBesideExecutable()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pastrel-keeper"));
+}
+
+void QtClipboardService::ClipboardOutliveExit()
+{
+    // An X11 selection lives only as long as its owner; elsewhere the system keeps it.
+    if (!selection_ || !ownedByUs(true))
+        return;
+    // Our owner answers the reads of the manager or the keeper while we wait for them.
+    const auto serve = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    const auto handedOver = [&](int ms, const std::function<bool()>& gaveUp) {
+        QElapsedTimer t;
+        t.start();
+        while (ownedByUs(true)) {
+            if (t.elapsed() >= ms || gaveUp())
+                return false;
+            serve();
+            QThread::msleep(2);
+        }
+        // Our side learns of the new owner too, so that nothing of ours offers it again.
+        serve();
+        return true;
+    };
+    if (selection_->saveToManager(serve, kManagerMs)) {
+        // A manager that keeps a copy takes the clipboard over; one that does not leaves it
+        // to us, and the keeper serves it instead.
+        if (handedOver(kManagerTakesMs, [] { return false; }))
+            return;
+    }
+    const QString failed = QStringLiteral(u"終了後にクリップボードの内容を残せません。");
+    if (keeper_.isEmpty())
+        return;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(keeper_, {QString::number(x11Owner())}, QString(), &pid))
+        throw PlatformError(failed + QStringLiteral(u"(「%1」を起動できません)").arg(QDir::toNativeSeparators(keeper_)));
+    // A keeper that could not take the clipboard ends at once.
+    const auto keeperEnded = [pid] { return ::kill(pid_t(pid), 0) != 0; };
+    if (!handedOver(kKeeperMs, keeperEnded))
+        throw PlatformError(failed);
 }

@@ -15,7 +15,9 @@ class QMimeData;
 // complete is a failure and never an empty text or picture.
 class QtClipboardService : public ClipboardService {
 public:
-    explicit QtClipboardService(X11Selection::Limits limits = {});
+    // keeper: the program that serves our clipboard content after exit when no clipboard
+    // manager takes it (empty: none).
+    explicit QtClipboardService(X11Selection::Limits limits = {}, QString keeper = {});
     ~QtClipboardService() override;
 
     bool ClipboardHasFormat(int format) override;
@@ -25,6 +27,10 @@ public:
     void ClipboardSetPicture(const Picture& picture, int format) override;
     void ClipboardClear() override;
     bool ClipboardTextIsSecret() override;
+    void ClipboardOutliveExit() override;
+
+    // pastrel-keeper beside the executable.
+    static QString keeperBesideExecutable();
 
     // Mime types a metafile is offered under, and read from, in this order.
     static const QStringList& metafileMimeTypes();
@@ -48,6 +54,7 @@ private:
     // The X11 window owning the clipboard; 0 for none, or when not on X11.
     quint32 x11Owner();
 
+    QString keeper_;
     quint32 clipboardAtom_ = 0;
     std::unique_ptr<X11Selection> selection_;
 

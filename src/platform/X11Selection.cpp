@@ -328,7 +328,7 @@ bool X11Selection::watchedAlive()
     return r != nullptr;
 }
 
-QByteArray X11Selection::property(quint32* type, qint64 budget)
+QByteArray X11Selection::property(quint32* type, qint64 budget, int* format)
 {
     QByteArray bytes;
     uint32_t offset = 0;
@@ -338,6 +338,8 @@ QByteArray X11Selection::property(quint32* type, qint64 budget)
         if (!r)
             throw PlatformError(QStringLiteral(u"クリップボードのデータを読み込めません。"));
         *type = r->type;
+        if (format)
+            *format = r->format;
         const int length = xcb_get_property_value_length(r.get());
         // The first reply tells the whole size: refuse before taking in any of it.
         if (offset == 0 && r->type != incr_ && qint64(length) + qint64(r->bytes_after) > budget)
@@ -395,7 +397,7 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
     Data data;
     quint32 type = XCB_ATOM_NONE;
     try {
-        data.bytes = property(&type, cap);
+        data.bytes = property(&type, cap, &data.format);
 
         if (type == incr_) {
             // The owner sends the data in pieces, each announced by a new value of our
@@ -424,9 +426,11 @@ std::optional<X11Selection::Data> X11Selection::read(const QByteArray& target)
                 if (n->window != window_ || n->atom != property_ || n->state != XCB_PROPERTY_NEW_VALUE)
                     continue;
                 clock.idle.restart();
-                QByteArray piece = property(&type, cap - received);
+                int format = 8;
+                QByteArray piece = property(&type, cap - received, &format);
                 if (piece.isEmpty())
                     break;
+                data.format = format;
                 received += piece.size();
                 pieces.push_back(std::move(piece));
             }
@@ -460,4 +464,44 @@ QList<QByteArray> X11Selection::targets()
         atoms.append(a);
     }
     return atomNames(atoms);
+}
+
+bool X11Selection::saveToManager(const std::function<void()>& serve, int ms)
+{
+    if (!c_)
+        return false;
+    const quint32 manager = atom("CLIPBOARD_MANAGER");
+    const quint32 save = atom("SAVE_TARGETS");
+    auto r = own(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, manager), nullptr));
+    if (!r || r->owner == XCB_NONE)
+        return false;
+    // No list of targets in the property: the manager keeps every one.
+    xcb_delete_property(c_, window_, property_);
+    xcb_convert_selection(c_, window_, manager, save, property_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        serve();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+            take(e);
+            auto event = own(e);
+            if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                continue;
+            const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
+            if (n->requestor == window_ && n->selection == manager && n->target == save) {
+                xcb_delete_property(c_, window_, property_);
+                xcb_flush(c_);
+                return n->property != XCB_ATOM_NONE;
+            }
+        }
+        if (xcb_connection_has_error(c_))
+            return false;
+        if (t.elapsed() >= ms) {
+            retire();
+            return false;
+        }
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        ::poll(&p, 1, 5);
+    }
 }

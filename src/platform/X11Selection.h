@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct xcb_connection_t;
@@ -24,6 +25,7 @@ public:
     struct Data {
         QByteArray bytes;
         QByteArray type; // the type the owner gave its data (UTF8_STRING, STRING, ...)
+        int format = 8;  // its unit: 8, 16 or 32 bits
     };
 
     // Opens the display of DISPLAY; isOpen() tells whether that worked.
@@ -44,6 +46,10 @@ public:
     // was too large): it is not asked again until the clipboard changes hands (or its owner
     // takes it anew). stallText() says why, as the failure of every call meanwhile.
     bool stalled();
+    // Asks the desktop's clipboard manager to keep a copy of the clipboard, calling serve
+    // meanwhile so that our own owner can answer the manager's reads. True once the manager
+    // says it has it; false with no manager, a refusal, or no answer within ms.
+    bool saveToManager(const std::function<void()>& serve, int ms);
     const QString& stallText() const { return stallText_; }
 
 private:
@@ -57,7 +63,7 @@ private:
     void drain();
     // Our property's value, deleted after; refuses one of more than budget bytes before
     // fetching it.
-    QByteArray property(quint32* type, qint64 budget);
+    QByteArray property(quint32* type, qint64 budget, int* format = nullptr);
     // Gives up the property of a transfer that did not complete.
     void retire();
     [[noreturn]] void noAnswer(bool midway, const Clock& clock);

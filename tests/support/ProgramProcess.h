@@ -69,7 +69,7 @@ inline QProcessEnvironment PrivateFoldersEnvironment(const QString& root)
 // named pastrel) and the files named beside it, by their paths in the build's folder (such as
 // "media/chord.wav"). False when one of them cannot be copied.
 inline bool CopyProgramFolder(const QString& built, const QString& appDir,
-                              std::initializer_list<const char*> files = {"tabctl32.ocx"})
+                              std::initializer_list<const char*> files = {"tabctl32.ocx", "pastrel-keeper"})
 {
     const QDir from = QFileInfo(built).dir(), to(appDir);
     const auto copy = [&](const QString& source, const QString& target) {
