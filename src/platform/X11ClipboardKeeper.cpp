@@ -230,7 +230,7 @@ void X11ClipboardKeeper::request(const xcb_selection_request_event_t& req)
     n.requestor = req.requestor;
     n.selection = req.selection;
     n.target = req.target;
-    n.property = granted ? property : XCB_ATOM_NONE;
+    n.property = granted ? property : xcb_atom_t(XCB_ATOM_NONE);
     xcb_send_event(c_, 0, req.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
     xcb_flush(c_);
 }

@@ -230,7 +230,7 @@ TEST_F(ClipboardAtExit, AClipboardManagerTakesTheContentAndNoKeeperStarts)
 // A manager that refuses, or never answers (within the bounded wait), leaves it to the keeper.
 TEST_F(ClipboardAtExit, AManagerThatDoesNotTakeTheContentLeavesItToTheKeeper)
 {
-    for (const QString mode : {QStringLiteral("refuse"), QStringLiteral("silent")}) {
+    for (const QString& mode : {QStringLiteral("refuse"), QStringLiteral("silent")}) {
         SCOPED_TRACE(mode.toStdString());
         startManager(mode);
         putBytes(appDir + QStringLiteral("/pttxt0.dat"), QStringLiteral(u"管理者なし %1\r\n").arg(mode).toUtf8());
