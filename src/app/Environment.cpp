@@ -12,8 +12,11 @@ Folders FindFolders(const QString& programDir, const QString& userDataDir)
     f.WindowsDir = f.AppDir;
     f.SystemDir = f.AppDir;
     f.MemoryDir = f.AppDir;
-    if (!FileSystem::isWritableDir(f.AppDir) && !userDataDir.isEmpty()) {
-        QDir().mkpath(userDataDir);
+    // Decided by the layout, not by who runs it: root can write into an installed folder too.
+    const bool installed = FileSystem::isPresent(f.AppDir + QString::fromUtf16(kInstalledMarker));
+    if ((installed || !FileSystem::isWritableDir(f.AppDir)) && !userDataDir.isEmpty()) {
+        // A folder that cannot be made shows when the memories are saved, with the files' names.
+        FileSystem::makePrivateFolder(userDataDir);
         f.MemoryDir = PathStyle::native().withSeparator(QDir::cleanPath(userDataDir));
     }
     return f;

@@ -31,6 +31,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 // A main window over test doubles and a temporary program folder.
 class MainWindow : public ::testing::Test, protected MainWindowDoubles {
@@ -451,19 +453,50 @@ TEST_F(MainWindow, OnlyCheckedMenuEntriesShowAMark)
     EXPECT_EQ(checkColumnColours(w.menu("mnuFile"), w.action("mnuFileText")).size(), 1);
 }
 
-TEST(Folders, MemoryFilesGoToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
+// Memories lie beside a build or portable folder; an installed program, or one whose folder
+// nobody may write to, keeps them in the user's data folder, made for the user alone.
+TEST(Folders, MemoryFolderFollowsTheLayoutNotThePermission)
 {
-    QTemporaryDir data;
-    // /proc stands for a program folder nobody may write to (tests run as root).
-    const Folders ro = FindFolders(QStringLiteral("/proc"), data.filePath(QStringLiteral("Pastrel")));
-    EXPECT_EQ(ro.AppDir, QStringLiteral("/proc/"));
-    EXPECT_EQ(ro.SystemDir, ro.AppDir);
-    EXPECT_EQ(ro.WindowsDir, ro.AppDir);
-    EXPECT_EQ(ro.MemoryDir, data.filePath(QStringLiteral("Pastrel")) + u'/');
-    EXPECT_TRUE(QFileInfo(ro.MemoryDir).isDir());
-
-    QTemporaryDir app;
-    const Folders rw = FindFolders(app.path(), data.filePath(QStringLiteral("unused")));
-    EXPECT_EQ(rw.MemoryDir, rw.AppDir);
-    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("unused"))));
+    const struct {
+        const char* what;
+        bool installed;
+        bool writable;
+        bool inDataFolder;
+    } cases[] = {
+        {"build or portable folder", false, true, false},
+        {"installed, and writable (run as root, or a prefix in a home)", true, true, true},
+        {"build folder nobody may write to", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        // /proc stands for a program folder nobody may write to (tests run as root).
+        const QString appDir = c.writable ? root.filePath(QStringLiteral("lib/pastrel")) : QStringLiteral("/proc");
+        if (c.writable) {
+            ASSERT_TRUE(QDir().mkpath(appDir));
+        }
+        if (c.installed) {
+            ASSERT_TRUE(QFile(appDir + QStringLiteral("/pastrel.installed")).open(QIODevice::WriteOnly));
+        }
+        // The data folder and the folders above it do not exist yet.
+        const QString data = root.filePath(QStringLiteral("home/.local/share/Pastrel/Pastrel"));
+        const Folders f = FindFolders(appDir, data);
+        EXPECT_EQ(f.AppDir, QDir::cleanPath(appDir) + u'/');
+        EXPECT_EQ(f.SystemDir, f.AppDir);
+        EXPECT_EQ(f.WindowsDir, f.AppDir);
+        if (!c.inDataFolder) {
+            EXPECT_EQ(f.MemoryDir.toStdString(), f.AppDir.toStdString());
+            EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("home"))));
+            continue;
+        }
+        EXPECT_EQ(f.MemoryDir.toStdString(), (data + u'/').toStdString());
+        for (const QString& d : {data, root.filePath(QStringLiteral("home/.local/share/Pastrel")),
+                                 root.filePath(QStringLiteral("home/.local"))}) {
+            SCOPED_TRACE(d.toStdString());
+            struct stat st {};
+            EXPECT_EQ(::stat(QFile::encodeName(d).constData(), &st), 0) << "not made";
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+    }
 }
