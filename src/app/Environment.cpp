@@ -22,6 +22,14 @@ Folders FindFolders(const QString& programDir, const QString& userDataDir)
     return f;
 }
 
+QString NoJapaneseFontMessage()
+{
+    return QStringLiteral("No installed font can show Japanese, so Pastrel's menus and texts show as boxes.\n"
+                          "Install the Japanese fonts, on Debian or Ubuntu with\n\n"
+                          "    sudo apt-get install fonts-ipafont-gothic fonts-ipafont-mincho\n\n"
+                          "and start Pastrel again.");
+}
+
 QString MissingTabControlMessage(const QString& systemDir)
 {
     return QStringLiteral(u"ｶｽﾀﾑ ｺﾝﾄﾛｰﾙ「") + systemDir + QString::fromUtf16(kTabControlFile)

@@ -17,5 +17,8 @@ inline constexpr char16_t kInstalledMarker[] = u"pastrel.installed";
 inline constexpr char16_t kTabControlFile[] = u"tabctl32.ocx";
 inline constexpr char16_t kHelpFile[] = u"PT32.HLP";
 
+// Said at start when no installed font draws Japanese, in English, which any font draws.
+QString NoJapaneseFontMessage();
+
 // The three-line information message about a missing tab control component.
 QString MissingTabControlMessage(const QString& systemDir);

@@ -16,6 +16,7 @@
 #include "platform/ColorRef.h"
 #include "platform/HelpEngine.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/SettingsStore.h"
 #include "platform/SkipReport.h"
@@ -327,6 +328,9 @@ bool frmMain::load()
     SkipReport r(ui);
     ui.setBusyPointer(true);
 
+    // First, so that it is read before anything drawn in the missing fonts.
+    if (!JapaneseFontInstalled())
+        ui.message(NoJapaneseFontMessage(), MsgIcon::Exclamation);
     r.step([&] {
         toolbar_->clearToolPress();
         if (!FileSystem::isPresent(state_.folders.SystemDir + QString::fromUtf16(kTabControlFile)))
