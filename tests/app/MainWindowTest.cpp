@@ -8,6 +8,7 @@
 #include "RecordingPrinter.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 
 #include "app/Environment.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A main window over test doubles and a temporary program folder.
@@ -451,6 +453,37 @@ TEST_F(MainWindow, OnlyCheckedMenuEntriesShowAMark)
     EXPECT_TRUE(w.action("mnuFileBmp")->isCheckable());
     EXPECT_GT(checkColumnColours(w.menu("mnuFile"), w.action("mnuFileBmp")).size(), 1);
     EXPECT_EQ(checkColumnColours(w.menu("mnuFile"), w.action("mnuFileText")).size(), 1);
+}
+
+// Memories an earlier version left in an installed program's folder: the user's own come along
+// into the data folder when it is first made, and only then (an emptied memory stays empty);
+// another user's stay where they are; nothing is taken away from the program folder.
+TEST(Folders, TheUsersOwnMemoriesInAnInstalledFolderAreCopiedOnceIntoTheNewDataFolder)
+{
+    QTemporaryDir root;
+    const QString appDir = root.filePath(QStringLiteral("lib/pastrel")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(appDir));
+    putBytes(appDir + QStringLiteral("pastrel.installed"), "installed\n");
+    putBytes(appDir + QStringLiteral("pttxt1.dat"), "eins\r\n");
+    putBytes(appDir + QStringLiteral("ptbmp0.bmp"), "BM-bytes");
+    putBytes(appDir + QStringLiteral("pttxt2.dat"), "someone else's\r\n");
+    const bool otherOwner = ::chown(QFile::encodeName(appDir + QStringLiteral("pttxt2.dat")).constData(), 65534, 65534) == 0;
+    const QString data = root.filePath(QStringLiteral("home/.local/share/Pastrel/Pastrel")) + u'/';
+
+    const Folders f = FindFolders(appDir, data);
+    ASSERT_EQ(f.MemoryDir.toStdString(), data.toStdString());
+    EXPECT_EQ(bytesOf(data + QStringLiteral("pttxt1.dat")), "eins\r\n");
+    EXPECT_EQ(bytesOf(data + QStringLiteral("ptbmp0.bmp")), "BM-bytes");
+    if (otherOwner) {
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("pttxt2.dat")));
+    }
+    for (const char* name : {"pttxt1.dat", "ptbmp0.bmp", "pttxt2.dat"})
+        EXPECT_TRUE(QFileInfo::exists(appDir + QLatin1String(name))) << name;
+
+    // Emptied at an exit since: the next start finds the data folder and copies nothing.
+    ASSERT_TRUE(QFile::remove(data + QStringLiteral("pttxt1.dat")));
+    FindFolders(appDir, data);
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("pttxt1.dat")));
 }
 
 // Memories lie beside a build or portable folder; an installed program, or one whose folder
