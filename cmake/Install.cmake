@@ -7,6 +7,8 @@ set(pastrel_dir lib/pastrel)
 install(TARGETS pastrel pastrel-keeper RUNTIME DESTINATION ${pastrel_dir})
 install(TARGETS pastrel_tabctl pastrel_sound_module pastrel_print_module LIBRARY DESTINATION ${pastrel_dir})
 install(DIRECTORY ${PASTREL_APP_DIR}/media DESTINATION ${pastrel_dir})
+# Marks the folder as installed: memories then go to each user's data folder (Environment.h).
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/pastrel.installed DESTINATION ${pastrel_dir})
 if(TARGET pastrel-help)
   install(TARGETS pastrel-help RUNTIME DESTINATION ${pastrel_dir})
   install(FILES ${PASTREL_APP_DIR}/PT32.HLP ${PASTREL_APP_DIR}/PT32.qch DESTINATION ${pastrel_dir})

@@ -1,9 +1,34 @@
 #include "app/Environment.h"
 
+#include "memory/MemoryFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/PathStyle.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <unistd.h>
+
+namespace {
+// Memories that an earlier version kept in the installed program's folder, the user's own
+// files there, are copied into the data folder the first time it is made, so that none goes
+// out of sight. The files stay where they are; one that cannot be copied stays only there.
+void copyOwnMemories(const QString& from, const QString& to)
+{
+    for (ClipFormat format : {kText, kBitmap, kMetafile}) {
+        for (int n = 0; n <= 9; ++n) {
+            const QString name = MemoryFileName(format, n);
+            if (!FileSystem::isPresent(from + name) || QFileInfo(from + name).ownerId() != ::getuid())
+                continue;
+            try {
+                FileSystem::writeAtomic(to + name, FileSystem::readAll(from + name));
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+} // namespace
 
 Folders FindFolders(const QString& programDir, const QString& userDataDir)
 {
@@ -12,11 +37,25 @@ Folders FindFolders(const QString& programDir, const QString& userDataDir)
     f.WindowsDir = f.AppDir;
     f.SystemDir = f.AppDir;
     f.MemoryDir = f.AppDir;
-    if (!FileSystem::isWritableDir(f.AppDir) && !userDataDir.isEmpty()) {
-        QDir().mkpath(userDataDir);
+    // Decided by the layout, not by who runs it: root can write into an installed folder too.
+    const bool installed = FileSystem::isPresent(f.AppDir + QString::fromUtf16(kInstalledMarker));
+    if ((installed || !FileSystem::isWritableDir(f.AppDir)) && !userDataDir.isEmpty()) {
+        const bool first = !QFileInfo(userDataDir).exists();
+        // A folder that cannot be made shows when the memories are saved, with the files' names.
+        const bool made = FileSystem::makePrivateFolder(userDataDir);
         f.MemoryDir = PathStyle::native().withSeparator(QDir::cleanPath(userDataDir));
+        if (installed && first && made)
+            copyOwnMemories(f.AppDir, f.MemoryDir);
     }
     return f;
+}
+
+QString NoJapaneseFontMessage()
+{
+    return QStringLiteral("No installed font can show Japanese, so Pastrel's menus and texts show as boxes.\n"
+                          "Install the Japanese fonts, on Debian or Ubuntu with\n\n"
+                          "    sudo apt-get install fonts-ipafont-gothic fonts-ipafont-mincho\n\n"
+                          "and start Pastrel again.");
 }
 
 QString MissingTabControlMessage(const QString& systemDir)

@@ -47,3 +47,24 @@ std::optional<FrameLayout> LayoutMainWindow(const FrameInput& in)
     out.textHeight = std::max(0.0, out.viewHeight - 2 * in.viewBorder);
     return out;
 }
+
+namespace {
+// One axis of FrameOnScreen.
+void fitAxis(double& start, double& size, double before, double after, double screen, double least)
+{
+    const double room = screen - before - after;
+    if (size > room)
+        size = std::max(room, std::min(least, size));
+    const double first = before, last = screen - after - size;
+    start = last < first ? first : std::clamp(start, first, last);
+}
+} // namespace
+
+ClientPlace FrameOnScreen(const ClientPlace& client, const FrameWidths& frame, double screenWidth,
+                          double screenHeight, double leastWidth, double leastHeight)
+{
+    ClientPlace out = client;
+    fitAxis(out.left, out.width, frame.left, frame.right, screenWidth, leastWidth);
+    fitAxis(out.top, out.height, frame.top, frame.bottom, screenHeight, leastHeight);
+    return out;
+}

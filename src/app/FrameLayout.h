@@ -50,3 +50,27 @@ struct FrameLayout {
 StatusBarLayout LayoutStatusBar(const StatusBarInput& in);
 // Nothing when the window is minimised: its layout stays as it was.
 std::optional<FrameLayout> LayoutMainWindow(const FrameInput& in);
+
+// A window's client area on the screen, in twips.
+struct ClientPlace {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+
+    bool operator==(const ClientPlace&) const = default;
+};
+// The widths of the window manager's frame around the client area.
+struct FrameWidths {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// The place that puts the window with its frame on the screen (0,0 to screenWidth x
+// screenHeight): moved in as far as the frame stands out, and smaller only where the framed
+// window is larger than the screen, never below least (the default size), in which case it
+// starts at the screen's edge. A window that lies on the screen keeps its place.
+ClientPlace FrameOnScreen(const ClientPlace& client, const FrameWidths& frame, double screenWidth,
+                          double screenHeight, double leastWidth, double leastHeight);

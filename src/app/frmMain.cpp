@@ -16,6 +16,7 @@
 #include "platform/ColorRef.h"
 #include "platform/HelpEngine.h"
 #include "platform/FileSystem.h"
+#include "platform/Fonts.h"
 #include "platform/InstanceGuard.h"
 #include "platform/SettingsStore.h"
 #include "platform/SkipReport.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -326,6 +328,9 @@ bool frmMain::load()
     SkipReport r(ui);
     ui.setBusyPointer(true);
 
+    // First, so that it is read before anything drawn in the missing fonts.
+    if (!JapaneseFontInstalled())
+        ui.message(NoJapaneseFontMessage(), MsgIcon::Exclamation);
     r.step([&] {
         toolbar_->clearToolPress();
         if (!FileSystem::isPresent(state_.folders.SystemDir + QString::fromUtf16(kTabControlFile)))
@@ -391,6 +396,26 @@ void frmMain::applyWindowPlace(const WindowPlace& place)
         setWindowState(Qt::WindowMaximized);
 }
 
+void frmMain::keepFrameOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || windowState() != Qt::WindowNoState)
+        return;
+    // The place is on the screen already; the frame the window manager put around it may not be.
+    const QRect client = geometry(), framed = frameGeometry();
+    const FrameWidths frame{Twips::fromPixels(client.left() - framed.left()), Twips::fromPixels(client.top() - framed.top()),
+                            Twips::fromPixels(framed.right() - client.right()),
+                            Twips::fromPixels(framed.bottom() - client.bottom())};
+    const QRect s = screen->geometry();
+    const ClientPlace fitted = FrameOnScreen(
+        {Twips::fromPixels(client.left() - s.left()), Twips::fromPixels(client.top() - s.top()),
+         Twips::fromPixels(client.width()), Twips::fromPixels(client.height())},
+        frame, Twips::fromPixels(s.width()), Twips::fromPixels(s.height()), kDefaultWindowWidth, kDefaultWindowHeight);
+    const QRect moved = Twips::toPixels(fitted.left, fitted.top, fitted.width, fitted.height).translated(s.topLeft());
+    if (moved != client)
+        setGeometry(moved);
+}
+
 void frmMain::timerTick()
 {
     // A timer's tick comes after the window's paint, as on the platform the program was made
@@ -404,6 +429,7 @@ void frmMain::timerTick()
     if (timerDone_)
         return;
     timerDone_ = true;
+    keepFrameOnScreen();
     if (state_.options.TitleLogo != 0) {
         RunStartupWork();
         FinishStartup();

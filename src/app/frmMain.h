@@ -89,6 +89,8 @@ private:
     void setMenusEnabled(bool on);
     void applyStatusBar(const StatusBarLayout& l);
     void applyWindowPlace(const WindowPlace& place);
+    // Once the window manager has framed the window: the frame, too, on the screen.
+    void keepFrameOnScreen();
     WindowPlace currentPlace() const;
     void timerTick();
     void playStartSound();

@@ -307,4 +307,16 @@ bool isWritableDir(const QString& dir)
     return probe.open();
 }
 
+bool makePrivateFolder(const QString& dir)
+{
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !makePrivateFolder(parent))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    return ::mkdir(name.constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(path).isDir());
+}
+
 } // namespace FileSystem

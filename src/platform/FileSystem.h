@@ -74,4 +74,7 @@ void removeFile(const QString& path);
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames, int minAgeSec);
 // True when files can be created in the folder.
 bool isWritableDir(const QString& dir);
+// Makes the folder and each missing folder above it readable and writable for the user alone
+// (a folder already there keeps its permissions). False when it cannot be made.
+bool makePrivateFolder(const QString& dir);
 } // namespace FileSystem

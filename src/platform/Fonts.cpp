@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QStringList>
 
 #include <fontconfig/fontconfig.h>
@@ -48,6 +49,19 @@ QString JapaneseUiFamily()
                                          QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
                                          QStringLiteral("VL PGothic"), QStringLiteral("VL Gothic")});
     return found.isEmpty() ? QString() : found.first();
+}
+
+bool JapaneseFontInstalled()
+{
+    const QString family = JapaneseUiFamily();
+    if (family.isEmpty())
+        return false;
+    // The family's own glyphs: a family named Japanese that lacks them draws boxes all the same.
+    const QRawFont raw = QRawFont::fromFont(QFont(family));
+    for (char32_t ch : U"ぁアｱ漢字")
+        if (ch != 0 && !raw.supportsCharacter(ch))
+            return false;
+    return true;
 }
 
 void UseJapaneseUiFont()

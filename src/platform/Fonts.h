@@ -13,6 +13,10 @@ void RegisterFontSubstitutions();
 // machine has no Japanese font at all.
 QString JapaneseUiFamily();
 
+// Whether an installed font draws Japanese (kana and kanji); without one every text of the
+// program shows as boxes.
+bool JapaneseFontInstalled();
+
 // Makes JapaneseUiFamily, at the size the desktop chose, the font of every window.
 void UseJapaneseUiFont();
 

@@ -6,6 +6,7 @@
 #include "platform/PathStyle.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -215,6 +216,29 @@ void WriteFontSpec(SettingsStore& store, FontRole role, const FontSpec& font)
     });
 }
 
+namespace {
+// One axis of the window place: the stored size when it is above the smallest and fits beside
+// the start; otherwise (no size, too small, too large) a size of its own that lies on the
+// screen, moved towards the start of the axis as far as it must, never smaller than the
+// default size (nor larger than the screen). A place saved on a larger screen thus comes back
+// whole, not as a sliver at the edge.
+void FitOnScreen(const QString& sizeText, double smallest, double defaultSize, double screen, double& start,
+                 double& size)
+{
+    const bool blank = trimBlanks(sizeText).isEmpty();
+    const double stored = blank ? 0 : ReadNumber(sizeText);
+    if (!blank && stored > smallest && stored <= screen - start) {
+        size = stored;
+        return;
+    }
+    // No size asks for the default; one too small for the room right of or below the start.
+    const double wanted = blank ? defaultSize : stored > smallest ? stored : screen - start;
+    size = std::min(std::max(wanted, defaultSize), screen);
+    if (start + size > screen)
+        start = screen - size;
+}
+} // namespace
+
 WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwips, int16_t defaultFontSize)
 {
     const double screenW = screenTwips.width();
@@ -242,20 +266,8 @@ WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwi
     place.top = (top > 0 && top < screenH) ? top : 1500;
     const double left = ReadNumber(read(kSectionPosition, "MainLeft"));
     place.left = (left > 0 && left < screenW) ? left : 1500;
-    const QString widthText = read(kSectionPosition, "MainWidth");
-    if (trimBlanks(widthText).isEmpty()) {
-        place.width = 5000;
-    } else {
-        const double w = ReadNumber(widthText);
-        place.width = (w > 930 && w < screenW - place.left) ? w : screenW - place.left;
-    }
-    const QString heightText = read(kSectionPosition, "MainHeight");
-    if (trimBlanks(heightText).isEmpty()) {
-        place.height = 3000;
-    } else {
-        const double h = ReadNumber(heightText);
-        place.height = (h > 390 && h < screenH - place.top) ? h : screenH - place.top;
-    }
+    FitOnScreen(read(kSectionPosition, "MainWidth"), 930, kDefaultWindowWidth, screenW, place.left, place.width);
+    FitOnScreen(read(kSectionPosition, "MainHeight"), 390, kDefaultWindowHeight, screenH, place.top, place.height);
     const double ws = ReadNumber(read(kSectionPosition, "MainWindowState"));
     place.state = (ws == 1 || ws == 2) ? static_cast<int>(ws) : 0;
 

@@ -23,12 +23,17 @@ inline constexpr char16_t kDisplayFontName[] = u"ＭＳ ゴシック";
 inline constexpr char16_t kPrintFontName[] = u"System";
 inline constexpr int16_t kPrintFontSize = 8;
 
+// The main window's size when none is stored, and the least it comes back at when a stored
+// place must be moved onto the screen.
+inline constexpr double kDefaultWindowWidth = 5000;
+inline constexpr double kDefaultWindowHeight = 3000;
+
 // Place of the main window in twips, and its state: 0 normal, 1 minimised, 2 maximised.
 struct WindowPlace {
     double top = 1500;
     double left = 1500;
-    double width = 5000;
-    double height = 3000;
+    double width = kDefaultWindowWidth;
+    double height = kDefaultWindowHeight;
     int state = 0;
 
     bool operator==(const WindowPlace&) const = default;
@@ -36,7 +41,8 @@ struct WindowPlace {
 
 // Reads every setting once at start, with one look at the store, into the state (switches,
 // options, sound files, both fonts, TodayForm, toolbarOrder; SecondStart last, as a rounded
-// number, 0 when it does not fit) and returns the checked window place.
+// number, 0 when it does not fit) and returns the checked window place, which lies on the
+// screen at no less than the default size (or the whole screen, if smaller).
 // The sound rows must hold their defaults and keys already. Bad texts give defaults, never a throw.
 WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwips, int16_t defaultFontSize);
 

@@ -8,6 +8,7 @@
 #include "RecordingPrinter.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 
 #include "app/Environment.h"
@@ -30,6 +31,9 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A main window over test doubles and a temporary program folder.
@@ -462,19 +466,81 @@ TEST_F(MainWindow, OnlyCheckedMenuEntriesShowAMark)
     EXPECT_EQ(checkColumnColours(w.menu("mnuFile"), w.action("mnuFileText")).size(), 1);
 }
 
-TEST(Folders, MemoryFilesGoToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
+// Memories an earlier version left in an installed program's folder: the user's own come along
+// into the data folder when it is first made, and only then (an emptied memory stays empty);
+// another user's stay where they are; nothing is taken away from the program folder.
+TEST(Folders, TheUsersOwnMemoriesInAnInstalledFolderAreCopiedOnceIntoTheNewDataFolder)
 {
-    QTemporaryDir data;
-    // /proc stands for a program folder nobody may write to (tests run as root).
-    const Folders ro = FindFolders(QStringLiteral("/proc"), data.filePath(QStringLiteral("Pastrel")));
-    EXPECT_EQ(ro.AppDir, QStringLiteral("/proc/"));
-    EXPECT_EQ(ro.SystemDir, ro.AppDir);
-    EXPECT_EQ(ro.WindowsDir, ro.AppDir);
-    EXPECT_EQ(ro.MemoryDir, data.filePath(QStringLiteral("Pastrel")) + u'/');
-    EXPECT_TRUE(QFileInfo(ro.MemoryDir).isDir());
+    QTemporaryDir root;
+    const QString appDir = root.filePath(QStringLiteral("lib/pastrel")) + u'/';
+    ASSERT_TRUE(QDir().mkpath(appDir));
+    putBytes(appDir + QStringLiteral("pastrel.installed"), "installed\n");
+    putBytes(appDir + QStringLiteral("pttxt1.dat"), "eins\r\n");
+    putBytes(appDir + QStringLiteral("ptbmp0.bmp"), "BM-bytes");
+    putBytes(appDir + QStringLiteral("pttxt2.dat"), "someone else's\r\n");
+    const bool otherOwner = ::chown(QFile::encodeName(appDir + QStringLiteral("pttxt2.dat")).constData(), 65534, 65534) == 0;
+    const QString data = root.filePath(QStringLiteral("home/.local/share/Pastrel/Pastrel")) + u'/';
 
-    QTemporaryDir app;
-    const Folders rw = FindFolders(app.path(), data.filePath(QStringLiteral("unused")));
-    EXPECT_EQ(rw.MemoryDir, rw.AppDir);
-    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("unused"))));
+    const Folders f = FindFolders(appDir, data);
+    ASSERT_EQ(f.MemoryDir.toStdString(), data.toStdString());
+    EXPECT_EQ(bytesOf(data + QStringLiteral("pttxt1.dat")), "eins\r\n");
+    EXPECT_EQ(bytesOf(data + QStringLiteral("ptbmp0.bmp")), "BM-bytes");
+    if (otherOwner) {
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("pttxt2.dat")));
+    }
+    for (const char* name : {"pttxt1.dat", "ptbmp0.bmp", "pttxt2.dat"})
+        EXPECT_TRUE(QFileInfo::exists(appDir + QLatin1String(name))) << name;
+
+    // Emptied at an exit since: the next start finds the data folder and copies nothing.
+    ASSERT_TRUE(QFile::remove(data + QStringLiteral("pttxt1.dat")));
+    FindFolders(appDir, data);
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("pttxt1.dat")));
+}
+
+// Memories lie beside a build or portable folder; an installed program, or one whose folder
+// nobody may write to, keeps them in the user's data folder, made for the user alone.
+TEST(Folders, MemoryFolderFollowsTheLayoutNotThePermission)
+{
+    const struct {
+        const char* what;
+        bool installed;
+        bool writable;
+        bool inDataFolder;
+    } cases[] = {
+        {"build or portable folder", false, true, false},
+        {"installed, and writable (run as root, or a prefix in a home)", true, true, true},
+        {"build folder nobody may write to", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        // /proc stands for a program folder nobody may write to (tests run as root).
+        const QString appDir = c.writable ? root.filePath(QStringLiteral("lib/pastrel")) : QStringLiteral("/proc");
+        if (c.writable) {
+            ASSERT_TRUE(QDir().mkpath(appDir));
+        }
+        if (c.installed) {
+            ASSERT_TRUE(QFile(appDir + QStringLiteral("/pastrel.installed")).open(QIODevice::WriteOnly));
+        }
+        // The data folder and the folders above it do not exist yet.
+        const QString data = root.filePath(QStringLiteral("home/.local/share/Pastrel/Pastrel"));
+        const Folders f = FindFolders(appDir, data);
+        EXPECT_EQ(f.AppDir, QDir::cleanPath(appDir) + u'/');
+        EXPECT_EQ(f.SystemDir, f.AppDir);
+        EXPECT_EQ(f.WindowsDir, f.AppDir);
+        if (!c.inDataFolder) {
+            EXPECT_EQ(f.MemoryDir.toStdString(), f.AppDir.toStdString());
+            EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("home"))));
+            continue;
+        }
+        EXPECT_EQ(f.MemoryDir.toStdString(), (data + u'/').toStdString());
+        for (const QString& d : {data, root.filePath(QStringLiteral("home/.local/share/Pastrel")),
+                                 root.filePath(QStringLiteral("home/.local"))}) {
+            SCOPED_TRACE(d.toStdString());
+            struct stat st {};
+            EXPECT_EQ(::stat(QFile::encodeName(d).constData(), &st), 0) << "not made";
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+    }
 }

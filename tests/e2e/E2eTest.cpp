@@ -387,10 +387,13 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
     ASSERT_TRUE(ends(program)) << "終了 did not end the program\n" << describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    // The install's program folder is writable here, so the memories lie in it.
-    EXPECT_EQ(bytesOf(programDir + QStringLiteral("/pttxt1.dat")), text + "\r\n");
-    EXPECT_TRUE(samePixels(QImage(programDir + QStringLiteral("/ptbmp1.bmp")), bitmap));
-    EXPECT_EQ(bytesOf(programDir + QStringLiteral("/ptwmf1.wmf")), wmf);
+    // Installed, the program keeps the memories in the user's data folder, even though its own
+    // folder is writable here.
+    const QString memories = home + QStringLiteral("/.local/share/Pastrel/Pastrel");
+    EXPECT_EQ(bytesOf(memories + QStringLiteral("/pttxt1.dat")), text + "\r\n");
+    EXPECT_TRUE(samePixels(QImage(memories + QStringLiteral("/ptbmp1.bmp")), bitmap));
+    EXPECT_EQ(bytesOf(memories + QStringLiteral("/ptwmf1.wmf")), wmf);
+    EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("/pttxt1.dat")));
 
     // Started again: every memory is back and goes onto the clipboard again.
     ASSERT_FALSE(start().isEmpty());
@@ -408,7 +411,7 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
     ASSERT_TRUE(ends(program)) << "closing the window did not end the program\n"
                                  << describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(bytesOf(programDir + QStringLiteral("/pttxt1.dat")), text + "\r\n");
+    EXPECT_EQ(bytesOf(memories + QStringLiteral("/pttxt1.dat")), text + "\r\n");
 }
 
 TEST_F(Session, ASecondStartIsRefusedWhileTheFirstRuns)

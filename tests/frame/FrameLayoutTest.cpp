@@ -135,3 +135,38 @@ TEST(Centering, NeverAboveOrLeftOfTheScreen)
     EXPECT_DOUBLE_EQ(CenteredLeft(screen.width() * 2), 0);
 }
 } // namespace
+
+namespace {
+// The window manager's frame, too, lies on the screen: the window moves in as far as its frame
+// stands out, and shrinks only where the framed window is larger than the screen.
+TEST(FrameOnScreen, TheFramedWindowLiesOnTheScreen)
+{
+    const auto px = [](double pixels) { return pixels * 15; };
+    const FrameWidths frame{px(1), px(20), px(1), px(5)};
+    const double least[2] = {5000, 3000};
+    const struct {
+        const char* what;
+        ClientPlace client;
+        FrameWidths frame;
+        double screenWidth, screenHeight;
+        ClientPlace expected;
+    } cases[] = {
+        {"inside, frame too", {px(40), px(40), px(600), px(300)}, frame, px(1024), px(768), {px(40), px(40), px(600), px(300)}},
+        {"no frame", {0, 0, px(1024), px(768)}, {}, px(1024), px(768), {0, 0, px(1024), px(768)}},
+        // The whole screen wide: the frame's borders take their room from the client.
+        {"screen wide", {0, px(168), px(1024), px(600)}, frame, px(1024), px(768), {px(1), px(163), px(1022), px(600)}},
+        {"at the lower right corner", {px(624), px(468), px(400), px(300)}, frame, px(1024), px(768),
+         {px(623), px(463), px(400), px(300)}},
+        {"title bar above the screen", {px(10), px(5), px(400), px(300)}, frame, px(1024), px(768),
+         {px(10), px(20), px(400), px(300)}},
+        // A screen that cannot hold the default size and the frame: the default size at its edge.
+        {"tiny screen", {0, 0, px(340), px(200)}, frame, px(300), px(150), {px(1), px(20), 5000, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ClientPlace got = FrameOnScreen(c.client, c.frame, c.screenWidth, c.screenHeight, least[0], least[1]);
+        EXPECT_EQ(got, c.expected) << "got " << got.left / 15 << "," << got.top / 15 << " " << got.width / 15 << " x "
+                                   << got.height / 15 << " px";
+    }
+}
+} // namespace

@@ -90,12 +90,13 @@ TEST(LoadSettings, WindowPlaceIsCheckedAgainstTheScreen)
         {u"0", u"0", u"", u"", u"", {1500, 1500, 5000, 3000, 0}},          // a stored 0 is not taken
         {u"-300", u"-15", u"   ", u" ", u"3", {1500, 1500, 5000, 3000, 0}}, // partly above or left of the screen
         {u"14400", u"19200", u"8000", u"6000", u"1", {1500, 1500, 8000, 6000, 1}},
-        {u"14399", u"19199", u"8000", u"6000", u"2", {14399, 19199, 1, 1, 2}},
+        // Too large for the room beside the start: moved back onto the screen, whole.
+        {u"14399", u"19199", u"8000", u"6000", u"2", {14400 - 6000, 19200 - 8000, 8000, 6000, 2}},
         {u"1500", u"1500", u"900", u"300", u"0", {1500, 1500, 17700, 12900, 0}}, // too small gives the room left
         {u"1500", u"1500", u"930", u"390", u"0", {1500, 1500, 17700, 12900, 0}},
         {u"1500", u"1500", u"931", u"391", u"0", {1500, 1500, 931, 391, 0}},
         {u"1500", u"1500", u"17700", u"12900", u"0", {1500, 1500, 17700, 12900, 0}}, // must be less than the room
-        {u"1500", u"1500", u"99999999999", u"1e9", u"0", {1500, 1500, 17700, 12900, 0}},
+        {u"1500", u"1500", u"99999999999", u"1e9", u"0", {1500, 0, 19200, 12900, 0}}, // at most the screen
         {u"  1234.5xyz", u"abc", u"5000.25", u"-3000", u"2.0", {1234.5, 1500, 5000.25, 14400 - 1234.5, 2}},
         {u"1500", u"1500", u"abc", u"abc", u"1.5", {1500, 1500, 17700, 12900, 0}},
     };
@@ -110,6 +111,54 @@ TEST(LoadSettings, WindowPlaceIsCheckedAgainstTheScreen)
         const WindowPlace p = LoadSettings(store, s, kScreen, kWindowFontSize);
         EXPECT_EQ(p, c.expected) << "top " << Q(c.top).toStdString() << " left " << Q(c.left).toStdString() << " -> "
                                  << p.top << "," << p.left << "," << p.width << "," << p.height << "," << p.state;
+    }
+}
+
+// A place saved on a larger screen, or one whose size is missing or bad, comes back on the
+// screen at no less than the default size (5000 x 3000), moved rather than cut to a sliver
+// at the edge; a place that fits keeps its every number.
+TEST(LoadSettings, APlaceThatDoesNotFitIsMovedOntoTheScreenWhole)
+{
+    const auto px = [](double pixels) { return pixels * 15; };
+    const QSizeF small(px(1024), px(768)), medium(px(1280), px(1024));
+    const struct {
+        const char* what;
+        QSizeF screen;
+        double top, left; // stored
+        const char16_t *width, *height;
+        WindowPlace expected;
+    } cases[] = {
+        // Saved on a 2560 x 1440 screen: left 1000 px, top 600 px, 2000 x 600 px.
+        {"wide place, small screen", small, px(600), px(1000), u"30000", u"9000", {px(768) - 9000, 0, px(1024), 9000, 0}},
+        {"wide place, medium screen", medium, px(600), px(1000), u"30000", u"9000", {px(1024) - 9000, 0, px(1280), 9000, 0}},
+        // Saved at the far right and bottom of a larger screen: kept whole, moved in.
+        {"small window near the corner", medium, px(1000), px(1200), u"6000", u"4500",
+         {px(1024) - 4500, px(1280) - 6000, 6000, 4500, 0}},
+        // A size below the default that does not fit beside the start becomes the default size.
+        {"tiny window near the corner", small, px(760), px(1020), u"1000", u"400", {px(768) - 3000, px(1024) - 5000, 5000, 3000, 0}},
+        // No size stored: the default size, moved in where it would stand off the screen.
+        {"no size, start near the corner", small, px(700), px(1000), u"", u"", {px(768) - 3000, px(1024) - 5000, 5000, 3000, 0}},
+        {"no size, room enough", small, 1500, 1500, u"", u"", {1500, 1500, 5000, 3000, 0}},
+        // A bad size gives the room beside the start, but never less than the default size.
+        {"bad size, little room", small, px(740), px(1000), u"900", u"300", {px(768) - 3000, px(1024) - 5000, 5000, 3000, 0}},
+        {"bad size, room enough", small, 1500, 1500, u"900", u"300", {1500, 1500, px(1024) - 1500, px(768) - 1500, 0}},
+        // A place that fits keeps its numbers, small ones too.
+        {"fits exactly", small, 1500, 1500, u"13860", u"10020", {1500, 1500, 13860, 10020, 0}},
+        {"fits, small", small, px(700), px(900), u"931", u"391", {px(700), px(900), 931, 391, 0}},
+        // A screen smaller than the default size: the whole screen.
+        {"tiny screen", QSizeF(px(300), px(150)), px(100), px(100), u"30000", u"", {0, 0, px(300), px(150), 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySettingsStore store;
+        store.set("Position", "MainTop", QString::number(c.top));
+        store.set("Position", "MainLeft", QString::number(c.left));
+        store.set("Position", "MainWidth", Q(c.width));
+        store.set("Position", "MainHeight", Q(c.height));
+        AppState s = freshState();
+        const WindowPlace p = LoadSettings(store, s, c.screen, kWindowFontSize);
+        EXPECT_EQ(p, c.expected) << "got top " << p.top << " left " << p.left << " size " << p.width << " x " << p.height;
+        EXPECT_TRUE(p.left >= 0 && p.top >= 0 && p.left + p.width <= c.screen.width() && p.top + p.height <= c.screen.height());
     }
 }
 
@@ -329,7 +378,7 @@ TEST(LoadSettings, GarbageInEveryKeyStartsSafely)
         WindowPlace p;
         ASSERT_NO_THROW(p = LoadSettings(store, s, kScreen, kWindowFontSize)) << g.left(20).toStdString();
         const std::string what = g.left(20).toStdString();
-        EXPECT_TRUE(p.top > 0 && p.left > 0 && p.width > 0 && p.height > 0) << what;
+        EXPECT_TRUE(p.top >= 0 && p.left >= 0 && p.width > 0 && p.height > 0) << what;
         EXPECT_LE(p.top + p.height, kScreen.height()) << what;
         EXPECT_LE(p.left + p.width, kScreen.width()) << what;
         EXPECT_TRUE(p.state >= 0 && p.state <= 2) << what;
