@@ -40,13 +40,20 @@ std::optional<QMargins> frameOf(const QWidget& w)
 QImage titleBarOf(QWidget& w)
 {
     w.show();
-    w.activateWindow();
     std::optional<QMargins> frame;
-    const bool up = waitFor([&] {
-        frame = frameOf(w);
-        return frame && frame->top() >= 10 && QApplication::activeWindow() == &w;
-    }, 10000);
-    if (!up)
+    if (!waitFor([&] {
+            frame = frameOf(w);
+            return frame && frame->top() >= 10;
+        }, 10000))
+        return {};
+    // Active, as a user's click makes it: the window manager may let a new window of a
+    // process that was not the last to take input wait behind the others, so it is asked.
+    bool active = false;
+    for (int attempt = 0; attempt < 3 && !active; ++attempt) {
+        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.winId())});
+        active = waitFor([&] { return QApplication::activeWindow() == &w; }, 3000);
+    }
+    if (!active)
         return {};
     waitFor([] { return false; }, 300); // the window manager draws the active title bar
     const QPoint at = w.mapToGlobal(QPoint(0, 0));
@@ -125,13 +132,13 @@ TEST(ProgressCaption, ShowsWholeBesideTheTitleButtons)
         wide.setWindowTitle(caption);
         wide.setFixedSize(1000, 60);
         const QImage room = titleBarOf(wide);
-        ASSERT_FALSE(room.isNull()) << "the wide window got no title bar";
+        ASSERT_FALSE(room.isNull()) << "the wide window got no title bar or did not become active";
         wide.hide();
         const QImage shown = captionIn(room);
         ASSERT_FALSE(shown.isNull()) << "no caption found in the wide title bar";
 
         const QImage bar = titleBarOf(w);
-        ASSERT_FALSE(bar.isNull()) << "the progress window got no title bar";
+        ASSERT_FALSE(bar.isNull()) << "the progress window got no title bar or did not become active";
         EXPECT_TRUE(contains(bar, shown)) << "the caption is cut in a window " << w.width() << " wide";
         w.hide();
     }
