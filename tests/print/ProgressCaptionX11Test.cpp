@@ -36,25 +36,31 @@ std::optional<QMargins> frameOf(const QWidget& w)
     return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
 }
 
-// Shows the window active under the window manager and grabs its title bar from the screen.
-QImage titleBarOf(QWidget& w)
+// Shows the window active under the window manager and grabs its title bar from the screen;
+// a null image, with why in `why`, when it gets no title bar or does not become active.
+QImage titleBarOf(QWidget& w, QString& why)
 {
     w.show();
     std::optional<QMargins> frame;
     if (!waitFor([&] {
             frame = frameOf(w);
             return frame && frame->top() >= 10;
-        }, 10000))
+        }, 20000)) {
+        why = QStringLiteral("no title bar in 20 s (frame %1)").arg(frame ? frame->top() : -1);
         return {};
+    }
     // Active, as a user's click makes it: the window manager may let a new window of a
     // process that was not the last to take input wait behind the others, so it is asked.
     bool active = false;
     for (int attempt = 0; attempt < 3 && !active; ++attempt) {
         RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.winId())});
-        active = waitFor([&] { return QApplication::activeWindow() == &w; }, 3000);
+        active = waitFor([&] { return QApplication::activeWindow() == &w; }, 5000);
     }
-    if (!active)
+    if (!active) {
+        why = QStringLiteral("not active; the active window is %1")
+                  .arg(RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).trimmed());
         return {};
+    }
     waitFor([] { return false; }, 300); // the window manager draws the active title bar
     const QPoint at = w.mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()
@@ -131,14 +137,15 @@ TEST(ProgressCaption, ShowsWholeBesideTheTitleButtons)
         QDialog wide(nullptr, w.windowFlags());
         wide.setWindowTitle(caption);
         wide.setFixedSize(1000, 60);
-        const QImage room = titleBarOf(wide);
-        ASSERT_FALSE(room.isNull()) << "the wide window got no title bar or did not become active";
+        QString why;
+        const QImage room = titleBarOf(wide, why);
+        ASSERT_FALSE(room.isNull()) << "the wide window: " << why.toStdString();
         wide.hide();
         const QImage shown = captionIn(room);
         ASSERT_FALSE(shown.isNull()) << "no caption found in the wide title bar";
 
-        const QImage bar = titleBarOf(w);
-        ASSERT_FALSE(bar.isNull()) << "the progress window got no title bar or did not become active";
+        const QImage bar = titleBarOf(w, why);
+        ASSERT_FALSE(bar.isNull()) << "the progress window: " << why.toStdString();
         EXPECT_TRUE(contains(bar, shown)) << "the caption is cut in a window " << w.width() << " wide";
         w.hide();
     }
