@@ -14,12 +14,16 @@
 namespace {
 constexpr int kHelpContext = 12;
 constexpr double kImageSize = 480;
+
+QLineF pixels(const QLineF& l)
+{
+    return QLineF(Twips::toPixels(l.x1()), Twips::toPixels(l.y1()), Twips::toPixels(l.x2()), Twips::toPixels(l.y2()));
+}
 } // namespace
 
 AboutLayout AboutLayoutFor(double f)
 {
     AboutLayout l;
-    l.window = QRectF(0, 0, 5895 * f, 2190 * f);
     l.image = QRectF(240 * f, 240 * f, kImageSize, kImageSize);
     l.label0 = QPointF(840 * f, 120 * f);
     l.label1 = QPointF(1080 * f, 480 * f);
@@ -87,10 +91,17 @@ void frmAbout::layOut()
                                            layout_.image.height()));
     const QRectF& b = layout_.command1;
     command1_->setGeometry(Twips::toPixels(b.x(), b.y(), b.width(), b.height()));
-    const double w = layout_.window.width();
-    const double h = layout_.window.height();
-    setFixedSize(Twips::toPixels(w), Twips::toPixels(h));
-    move(Twips::toPixels(CenteredLeft(w)), Twips::toPixels(CenteredTop(h)));
+    // The etched pair as painted: the grey line two pixels wide about its place, the white
+    // one the pixel row below.
+    const QLineF grey = pixels(layout_.line1), white = pixels(layout_.line2);
+    const QRect lines = QRect(QPoint(int(grey.x1()), int(grey.y1()) - 1), QPoint(int(white.x2()), int(white.y2())));
+    QRect contents = lines | command1_->geometry() | image1_[0]->geometry();
+    for (QLabel* label : label1_)
+        contents |= label->geometry();
+    const QSize size = FittedSize(contents);
+    setFixedSize(size);
+    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
+         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height()))));
 }
 
 void frmAbout::tick()
@@ -112,14 +123,10 @@ void frmAbout::paintEvent(QPaintEvent* e)
 {
     QDialog::paintEvent(e);
     QPainter p(this);
-    auto px = [](const QLineF& l) {
-        return QLineF(Twips::toPixels(l.x1()), Twips::toPixels(l.y1()), Twips::toPixels(l.x2()),
-                      Twips::toPixels(l.y2()));
-    };
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 2));
-    p.drawLine(px(layout_.line1));
+    p.drawLine(pixels(layout_.line1));
     p.setPen(QPen(Qt::white, 1));
-    p.drawLine(px(layout_.line2));
+    p.drawLine(pixels(layout_.line2));
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* e)

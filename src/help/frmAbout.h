@@ -11,10 +11,9 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-// Where the version window's parts stand, in twips, for a LayoutScale f: positions and the
-// window grow with f, the icon frames keep their size.
+// Where the version window's parts stand, in twips, for a LayoutScale f: positions grow with
+// f, the icon frames keep their size. The window fits around them.
 struct AboutLayout {
-    QRectF window;      // size only
     QRectF image;       // Image1(0) and Image1(1)
     QPointF label0;     // Label1(0), top left; it sizes itself to its text
     QPointF label1;     // Label1(1)

@@ -139,6 +139,10 @@ void QtPrinterSurface::beginDoc()
     printer->setDocName(docName);
     printer->setCopyCount(1);
     printer->setFullPage(false); // (0, 0) is the top-left of the printable area
+    // A queue without a colour description (a raw queue, no driver) defaults to grey, which
+    // turns the font's colour into a grey of its brightness. Always colour: the mode cannot
+    // change within a document, and a black font prints black either way.
+    printer->setColorMode(QPrinter::Color);
     // A name without the .pdf ending keeps the printer's own page layout; the toolkit writes
     // there and leaves the job to us.
     auto spool = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("pastrel-print-XXXXXX")));

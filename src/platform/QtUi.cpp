@@ -1,9 +1,9 @@
 #include "platform/QtUi.h"
 
+#include "platform/TitleBar.h"
+
 #include <QApplication>
 #include <QCursor>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,23 +37,6 @@ bool QtUi::messageStaysOnTop()
     return std::any_of(tops.begin(), tops.end(), shownOnTop);
 }
 
-int QtUi::titleBarWidth(const QString& title)
-{
-    // The window manager draws the title in a font of its own that Qt cannot ask for: take the
-    // wider of the desktop's title font and ours, bold as title bars draw it.
-    int text = 0, height = 0;
-    for (QFont f : {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font("QMdiSubWindowTitleBar")}) {
-        f.setBold(true);
-        const QFontMetrics fm(f);
-        text = std::max(text, fm.horizontalAdvance(title));
-        height = std::max(height, fm.height());
-    }
-    // Icon, minimise, maximise and close, each about as wide as the bar is high, and the room a
-    // title bar keeps around its label and at its ends.
-    const int part = height + 8;
-    return text + 6 * part;
-}
-
 MsgResult QtUi::message(const QString& text, MsgIcon icon, MsgButtons buttons)
 {
     // On the heap: the owner may be deleted while the box waits (the title window deletes
@@ -80,7 +63,7 @@ MsgResult QtUi::message(const QString& text, MsgIcon icon, MsgButtons buttons)
     // The box sizes itself to its layout's minimum; a spacer as wide as the title bar needs
     // keeps a short message from cutting the title. Added last: setIcon rebuilds the layout.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(titleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+        grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     // The pointer is the arrow over a message, even while a longer operation waits on it.
     const bool wasBusy = busy_;

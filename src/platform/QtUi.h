@@ -26,9 +26,6 @@ public:
     // Whether a message box must stay on top itself: one of our shown windows does, and a box
     // below it could not be seen or answered.
     static bool messageStaysOnTop();
-    // The narrowest box whose title bar shows the whole title: the title in the title bar's
-    // (bold) font and the title bar's icon and buttons.
-    static int titleBarWidth(const QString& title);
 
 private:
     class PointerGate;

@@ -42,6 +42,15 @@ inline double CenteredLeft(double width, double screenWidth)
 inline double CenteredTop(double height) { return CenteredTop(height, Twips::screenSize().height()); }
 inline double CenteredLeft(double width) { return CenteredLeft(width, Twips::screenSize().width()); }
 
+// The inside of a fixed dialog around its contents (their bounds in the dialog's own pixels):
+// as much room right of and below them as they keep left of and above them. The design's
+// window sizes are outer ones that counted a title bar and borders of their own; this frame's
+// differ, so the inside is fitted to what it holds.
+inline QSize FittedSize(const QRect& contents)
+{
+    return QSize(contents.right() + 1 + contents.left(), contents.bottom() + 1 + contents.top());
+}
+
 // A secondary window's font size in points divided by 9.75: the factor for its design layout.
 inline double LayoutScale(const QFont& font)
 {

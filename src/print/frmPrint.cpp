@@ -4,6 +4,7 @@
 #include "core/FontSpec.h"
 #include "platform/PrinterSurface.h"
 #include "platform/SkipReport.h"
+#include "platform/TitleBar.h"
 #include "platform/Twips.h"
 #include "platform/Ui.h"
 #include "sound/SoundEvents.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // Design geometry in twips.
@@ -40,7 +43,7 @@ frmPrint::frmPrint(const AppState& state, const QString& text, int copies, Print
                    SoundPlayer& sound, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      state_(state), printer_(printer), ui_(ui), sound_(sound)
+      state_(state), printer_(printer), ui_(ui), sound_(sound), copies_(copies)
 {
     setWindowTitle(QStringLiteral(u"印刷中"));
     setModal(true);
@@ -82,18 +85,23 @@ void frmPrint::load()
     r.step([&] { printer_.setFont(toFontFields(state_.printFont)); });
     r.step([&] {
         const double f = LayoutScale(font());
-        auto place = [&](QWidget* w, double left, double top) { w->move(Twips::toPixels(left * f), Twips::toPixels(top * f)); };
+        // The caption's copy counter must show whole beside the window manager's title
+        // buttons: a window too narrow for the widest caption of the run grows, its contents
+        // staying in the middle.
+        const double width = std::max(kFormWidth * f, Twips::fromPixels(TitleBarWidth(PrintCaption(copies_, copies_))));
+        const double dx = (width - kFormWidth * f) / 2;
+        auto place = [&](QWidget* w, double left, double top) { w->move(Twips::toPixels(left * f + dx), Twips::toPixels(top * f)); };
         label1_->adjustSize();
         label2_->adjustSize();
         label3_->adjustSize();
         place(label1_, 240, 120);
-        place(label2_, 1080, 90);
-        place(label3_, 1080, 90);
-        picture1_->setGeometry(Twips::toPixels(240 * f, 480 * f, 2415 * f, 375 * f));
+        label2_->move(Twips::toPixels(1080 * f), Twips::toPixels(90 * f));
+        label3_->move(Twips::toPixels(1080 * f), Twips::toPixels(90 * f));
+        picture1_->setGeometry(Twips::toPixels(240 * f + dx, 480 * f, 2415 * f, 375 * f));
         picture2_->setGeometry(0, 0, Twips::toPixels(15), Twips::toPixels(375 * f));
-        command1_->setGeometry(Twips::toPixels(840 * f, 1080 * f, 1215 * f, 375 * f));
-        setFixedSize(Twips::toPixels(kFormWidth * f), Twips::toPixels(kFormHeight * f));
-        move(Twips::toPixels(CenteredLeft(kFormWidth * f)), Twips::toPixels(CenteredTop(kFormHeight * f)));
+        command1_->setGeometry(Twips::toPixels(840 * f + dx, 1080 * f, 1215 * f, 375 * f));
+        setFixedSize(Twips::toPixels(width), Twips::toPixels(kFormHeight * f));
+        move(Twips::toPixels(CenteredLeft(width)), Twips::toPixels(CenteredTop(kFormHeight * f)));
     });
     timer1_->start();
     ui_.setBusyPointer(false);

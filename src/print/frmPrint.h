@@ -53,6 +53,7 @@ private:
     PrinterSurface& printer_;
     Ui& ui_;
     SoundPlayer& sound_;
+    const int copies_;
     std::unique_ptr<PrintRun> run_;
     bool closing_ = false;
 

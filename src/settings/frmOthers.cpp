@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kHelpContext = 8;
@@ -86,11 +85,10 @@ void frmOthers::FillOtherSettings()
 
 void frmOthers::layOut()
 {
-    // The boxes stack without gaps from the first; the frame, the buttons and the window follow.
+    // The boxes stack without gaps from the first; the frame and the buttons follow.
     const double lastTop = kBoxTop + 6 * kBoxHeight;           // 2130
     const double frameHeight = lastTop + kBoxHeight + 120;     // 2565
     const double buttonTop = 120 + frameHeight + 60;           // 2745
-    const double height = buttonTop + 375 + 480;               // 3600
 
     const double f = LayoutScale(font());
     // A caption wider than the design box (a wider face than the one designed for) widens
@@ -104,10 +102,10 @@ void frmOthers::layOut()
     place(frame1_, 120 * f, 120 * f, 4575 * f + grow, frameHeight * f);
     place(command1_, 2040 * f + grow, buttonTop * f, 1215 * f, 375 * f);
     place(command2_, 3360 * f + grow, buttonTop * f, 1215 * f, 375 * f);
-    const double w = kDesignWidth * f + grow;
-    const double h = height * f;
-    setFixedSize(Twips::toPixels(w), Twips::toPixels(h));
-    move(Twips::toPixels(CenteredLeft(std::round(w))), Twips::toPixels(CenteredTop(std::round(h))));
+    const QSize size = FittedSize(frame1_->geometry() | command1_->geometry() | command2_->geometry());
+    setFixedSize(size);
+    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
+         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height()))));
 }
 
 void frmOthers::ApplyOtherSettings()

@@ -30,8 +30,7 @@ public:
     QPushButton* Command1() const { return command1_; }
     QPushButton* Command2() const { return command2_; }
 
-    // The design geometry of the Part, in twips, before scaling.
-    static constexpr double kDesignWidth = 4815;
+    // The design geometry, in twips, before scaling.
     static constexpr double kBoxTop = 240;
     static constexpr double kBoxHeight = 315;
 

@@ -89,17 +89,18 @@ QPushButton* frmSounds::Command(int n) const
 
 QListWidget* frmSounds::eventList() const { return style() == SoundDialogStyle::Tabbed ? list3_ : list1_; }
 
-void frmSounds::sizeAndCentre(double outerWidth, double outerHeight)
+void frmSounds::sizeAndCentre(const QRect& contents)
 {
-    // The design sizes are outer ones. The frame the window manager adds is taken to be the
-    // main window's; before any window is framed (offscreen) it is none.
+    const QSize size = FittedSize(contents);
+    setFixedSize(size);
+    // Centred as the window will stand, frame included: the frame the window manager adds is
+    // taken to be the main window's; before any window is framed (offscreen) it is none.
     QSize frame(0, 0);
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
         frame = owner->frameGeometry().size() - owner->size();
-    const int width = Twips::toPixels(outerWidth);
-    const int height = Twips::toPixels(outerHeight);
-    setFixedSize(qMax(1, width - frame.width()), qMax(1, height - frame.height()));
-    move(Twips::toPixels(CenteredLeft(outerWidth)), Twips::toPixels(CenteredTop(outerHeight)));
+    const QSize outer = size + frame;
+    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(outer.width()))),
+         Twips::toPixels(CenteredTop(Twips::fromPixels(outer.height()))));
 }
 
 // ---------------------------------------------------------------- the view follows the rules

@@ -76,7 +76,8 @@ private:
     void layoutTabbed();
     void layoutClassic();
     void placeOnTab();
-    void sizeAndCentre(double outerWidth, double outerHeight);
+    // Fits the dialog around its contents (in its own pixels) and centres it.
+    void sizeAndCentre(const QRect& contents);
     QListWidget* eventList() const;
 
     // Makes the view show the rules' selection, folder and faces.

@@ -2,6 +2,7 @@
 #include "sound/frmSounds.h"
 
 #include "core/AppState.h"
+#include "platform/FocusMark.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -48,6 +49,7 @@ void frmSounds::buildClassic()
     for (const SoundEvent& row : state_.soundEvents)
         list1_->addItem(row.displayName);
     label4_->setBuddy(list1_);
+    GiveFocusMark(list1_);
     list1_->installEventFilter(this);
     connect(list1_, &QListWidget::currentRowChanged, this, &frmSounds::eventSelected);
     connect(list1_, &QListWidget::itemDoubleClicked, this, &frmSounds::classicTest);
@@ -60,6 +62,7 @@ void frmSounds::buildClassic()
     list2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list2_->setModel(&rules_->list());
     label5_->setBuddy(list2_);
+    GiveFocusMark(list2_);
     list2_->installEventFilter(this);
     connect(list2_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { listPicked(current.row()); });
@@ -117,5 +120,12 @@ void frmSounds::layoutClassic()
     for (const ButtonDesign& d : kButtons)
         place(Command(d.number), kButtonLeft * f, d.top * f, kButtonWidth * f, kButtonHeight * f);
 
-    sizeAndCentre((kButtonLeft + kButtonWidth) * f + 360, (kCheckTop + kCheckHeight) * f + 600);
+    // The folder label grows with the folder's name: only its height counts, as the design
+    // lets a long name run to the edge.
+    QRect contents = QRect(folderLabel_->pos(), QSize(1, folderLabel_->height()));
+    for (QWidget* w : std::initializer_list<QWidget*>{label4_, list1_, label5_, list2_, check1_})
+        contents |= w->geometry();
+    for (const ButtonDesign& d : kButtons)
+        contents |= Command(d.number)->geometry();
+    sizeAndCentre(contents);
 }

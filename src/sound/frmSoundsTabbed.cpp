@@ -2,6 +2,7 @@
 #include "sound/frmSounds.h"
 
 #include "core/AppState.h"
+#include "platform/FocusMark.h"
 #include "platform/PlatformError.h"
 #include "platform/Twips.h"
 #include "sound/SoundArt.h"
@@ -47,6 +48,7 @@ void frmSounds::buildTabbed(const TabControlFactory& tabControl)
     for (const SoundEvent& row : state_.soundEvents)
         list3_->addItem(row.displayName);
     label1_->setBuddy(list3_);
+    GiveFocusMark(list3_);
     list3_->installEventFilter(this);
     connect(list3_, &QListWidget::currentRowChanged, this, &frmSounds::eventSelected);
     connect(list3_, &QListWidget::itemDoubleClicked, this, &frmSounds::startTest);
@@ -141,7 +143,7 @@ void frmSounds::layoutTabbed()
     label1_->adjustSize();
     placeOnTab();
 
-    sizeAndCentre((kTabLeft + kTabWidth) * f + 360, (kButtonsTop + kButtonHeight) * f + 600);
+    sizeAndCentre(sstab1_->geometry() | command1_->geometry() | command2_->geometry());
 }
 
 void frmSounds::placeOnTab()

@@ -84,3 +84,17 @@ TEST(HelpProject, EveryTopicFileIsInTheTableOfContents)
     for (const QString& html : help.entryList({QStringLiteral("*.html")}, QDir::Files))
         EXPECT_TRUE(inToc.contains(html)) << html.toStdString() << " cannot be reached from the contents";
 }
+
+// The tabbed sound dialog's test holds the dialog until the sound has ended, and its stop face
+// stops nothing: the topic says so and promises no stop while a test sounds.
+TEST(HelpProject, TheSoundTopicSaysTheTestHoldsTheDialog)
+{
+    QFile f(kSource.filePath(QStringLiteral("resources/help/dlg-sound.html")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"鳴り終わるまで"))) << "says nothing of the wait";
+    EXPECT_TRUE(text.contains(QStringLiteral(u"操作を受け付けません")));
+    EXPECT_TRUE(text.contains(QStringLiteral(u"音を止めず")));
+    for (const char16_t* promise : {u"停止ボタンが使えます", u"停止ボタンで止め", u"停止ボタンをクリックすると止ま"})
+        EXPECT_FALSE(text.contains(QString::fromUtf16(promise))) << QString::fromUtf16(promise).toStdString();
+}

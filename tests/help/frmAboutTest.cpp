@@ -73,7 +73,10 @@ TEST(AboutWindow, LayoutScalesButTheIconFramesKeepTheirSize)
         auto d = openAbout(ui);
         const double f = points / 9.75;
         const auto px = [&](double t) { return Twips::toPixels(t * f); };
-        EXPECT_EQ(d->size(), QSize(px(5895), px(2190)));
+        // The design's width; as high as the etched pair's lower line and the margin above
+        // the title (120) below it.
+        EXPECT_NEAR(d->width(), px(5895), 1);
+        EXPECT_NEAR(d->height(), Twips::toPixels(1320 * f + 15) + 1 + px(120), 1);
         EXPECT_EQ(d->Command1()->geometry(), QRect(px(4440), px(480), px(1215), px(375)));
         EXPECT_EQ(d->Label1(0)->pos(), QPoint(px(840), px(120)));
         EXPECT_EQ(d->Label1(1)->pos(), QPoint(px(1080), px(480)));
@@ -86,8 +89,8 @@ TEST(AboutWindow, LayoutScalesButTheIconFramesKeepTheirSize)
         EXPECT_EQ(l.line1, QLineF(600 * f, 1320 * f, 5280 * f, 1320 * f));
         EXPECT_EQ(l.line2, QLineF(600 * f - 15, 1320 * f + 15, 5280 * f + 15, 1320 * f + 15));
         const QSizeF screen = Twips::screenSize();
-        EXPECT_NEAR(d->x(), Twips::toPixels(CenteredLeft(5895 * f, screen.width())), 1);
-        EXPECT_NEAR(d->y(), Twips::toPixels(CenteredTop(2190 * f, screen.height())), 1);
+        EXPECT_NEAR(d->x(), Twips::toPixels(CenteredLeft(Twips::fromPixels(d->width()), screen.width())), 1);
+        EXPECT_NEAR(d->y(), Twips::toPixels(CenteredTop(Twips::fromPixels(d->height()), screen.height())), 1);
     }
 }
 

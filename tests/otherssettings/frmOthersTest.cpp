@@ -81,8 +81,9 @@ TEST_F(OthersDialog, LayoutScalesFromTheDesignAndCentres)
             need = std::max(need, Twips::fromPixels(dlg->Check1(i)->sizeHint().width()));
         const double grow = std::max(0.0, need - 4335 * f);
         const auto wide = [&](double twips) { return Twips::toPixels(twips * f + grow); };
-        EXPECT_EQ(dlg->width(), wide(4815));
-        EXPECT_EQ(dlg->height(), px(3600));
+        // The design's margin of 120 around the frame and below the buttons.
+        EXPECT_NEAR(dlg->width(), wide(4815), 1);
+        EXPECT_NEAR(dlg->height(), px(2745 + 375 + 120), 1);
         for (int i = 0; i < 7; ++i) {
             const QRect g = dlg->Check1(i)->geometry();
             EXPECT_EQ(g, QRect(px(120), px(240 + 315 * i), wide(4335), px(315))) << i;
@@ -92,8 +93,8 @@ TEST_F(OthersDialog, LayoutScalesFromTheDesignAndCentres)
         EXPECT_EQ(dlg->Command1()->geometry(), QRect(wide(2040), px(2745), px(1215), px(375)));
         EXPECT_EQ(dlg->Command2()->geometry(), QRect(wide(3360), px(2745), px(1215), px(375)));
         const QSizeF screen = Twips::screenSize();
-        EXPECT_NEAR(dlg->x(), Twips::toPixels(CenteredLeft(std::round(4815 * f + grow), screen.width())), 1);
-        EXPECT_NEAR(dlg->y(), Twips::toPixels(CenteredTop(std::round(3600 * f), screen.height())), 1);
+        EXPECT_NEAR(dlg->x(), Twips::toPixels(CenteredLeft(Twips::fromPixels(dlg->width()), screen.width())), 1);
+        EXPECT_NEAR(dlg->y(), Twips::toPixels(CenteredTop(Twips::fromPixels(dlg->height()), screen.height())), 1);
         dlg.reset();
     }
 }

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QImage>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -232,6 +233,62 @@ TEST(RealPrinting, TheLargestSizeTakesAPagePerLineAndEnds)
     ASSERT_TRUE(waitFor([&] { return jobFiles().size() > before.size(); }, 30000));
     const QString info = run(QStringLiteral("pdfinfo"), {jobFiles().last()});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3")))) << info.toStdString();
+}
+
+namespace {
+// The colours of a PDF's first page as it renders: the share of its inked pixels (clearly
+// darker than the paper in some channel) that are near `want`, and how many were inked.
+std::pair<double, int> inkNear(const QString& pdf, QColor want)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-f"), QStringLiteral("1"),
+                                     QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                     pdf, stem});
+    const QImage page(stem + QStringLiteral(".png"));
+    int inked = 0, near = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::min({c.red(), c.green(), c.blue()}) > 128)
+                continue;
+            ++inked;
+            if (std::abs(c.red() - want.red()) < 64 && std::abs(c.green() - want.green()) < 64 && std::abs(c.blue() - want.blue()) < 64)
+                ++near;
+        }
+    return {inked ? double(near) / inked : 0.0, inked};
+}
+} // namespace
+
+// The queues have no colour description (raw queues, no driver): the font's colour still
+// reaches the paper, and a black font stays black.
+TEST(RealPrinting, TheFontsColourReachesAQueueWithoutAColourDescription)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("PASTREL_CUPS_SPOOL"))
+        GTEST_SKIP() << "no private CUPS server (test.sh starts one as root)";
+    struct Case {
+        const char* name;
+        uint32_t ref; // red in the low byte
+        QColor ink;
+    } cases[] = {
+        {"red", 0x0000FF, QColor(255, 0, 0)},
+        {"blue", 0xFF0000, QColor(0, 0, 255)},
+        {"green", 0x008000, QColor(0, 128, 0)},
+        {"black", 0x000000, QColor(0, 0, 0)},
+        {"the stored default (window text)", 0x80000008u, QColor(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtPrinterSurface printer;
+        printer.setFont({QStringLiteral("IPAGothic"), 48, true, false, false, false, c.ref});
+        const QStringList before = jobFiles();
+        printer.printLine(QStringLiteral(u"■■■■ 赤"));
+        printer.endDoc();
+        ASSERT_TRUE(waitFor([&] { return jobFiles().size() > before.size(); }, 30000));
+        const auto [share, inked] = inkNear(jobFiles().last(), c.ink);
+        EXPECT_GT(inked, 200) << "almost nothing printed";
+        EXPECT_GT(share, 0.8) << "ink near " << c.ink.name().toStdString() << ": " << share;
+    }
 }
 
 // The paper and orientation confirmed in the set-up dialog are what the next print comes out

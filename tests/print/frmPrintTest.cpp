@@ -4,6 +4,7 @@
 #include "RecordingUi.h"
 #include "WaitFor.h"
 #include "core/AppState.h"
+#include "platform/TitleBar.h"
 #include "platform/Twips.h"
 #include "print/frmPrint.h"
 
@@ -15,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,12 +55,21 @@ TEST_F(ProgressWindow, LayoutAsDesigned)
     EXPECT_EQ(printer.fonts, QList<FontFields>{(FontFields{QStringLiteral("IPAGothic"), 11, false, true, true, false, 0x80000008u})});
 
     const double k = f();
-    EXPECT_EQ(w->size(), QSize(Twips::toPixels(2895 * k), Twips::toPixels(1575 * k)));
-    EXPECT_EQ(w->Label1()->pos(), QPoint(Twips::toPixels(240 * k), Twips::toPixels(120 * k)));
-    EXPECT_EQ(w->Picture1()->geometry(), Twips::toPixels(240 * k, 480 * k, 2415 * k, 375 * k));
+    // The design's height; as wide as the design or as the title bar needs for the widest
+    // caption of the run, whichever is wider, with the contents in the middle.
+    const int width = std::max(Twips::toPixels(2895 * k), TitleBarWidth(PrintCaption(3, 3)));
+    EXPECT_EQ(w->size(), QSize(width, Twips::toPixels(1575 * k)));
+    const QRect track = w->Picture1()->geometry();
+    EXPECT_EQ(track.size(), QSize(Twips::toPixels(2415 * k), Twips::toPixels(375 * k)));
+    EXPECT_EQ(track.top(), Twips::toPixels(480 * k));
+    EXPECT_NEAR(track.left(), width - track.right() - 1, 1);
+    EXPECT_EQ(w->Label1()->pos(), QPoint(track.left(), Twips::toPixels(120 * k)));
     EXPECT_EQ(w->Picture2()->parentWidget(), w->Picture1());
     EXPECT_EQ(w->Picture2()->geometry(), QRect(0, 0, 1, Twips::toPixels(375 * k)));
-    EXPECT_EQ(w->Command1()->geometry(), Twips::toPixels(840 * k, 1080 * k, 1215 * k, 375 * k));
+    const QRect stop = w->Command1()->geometry();
+    EXPECT_EQ(stop.size(), QSize(Twips::toPixels(1215 * k), Twips::toPixels(375 * k)));
+    EXPECT_EQ(stop.top(), Twips::toPixels(1080 * k));
+    EXPECT_NEAR(stop.left(), width - stop.right() - 1, 1);
     // The percentage twice at one place: blue in the track, white in the bar that clips it.
     EXPECT_EQ(w->Label2()->parentWidget(), w->Picture1());
     EXPECT_EQ(w->Label3()->parentWidget(), w->Picture2());

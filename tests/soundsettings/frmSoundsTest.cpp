@@ -332,15 +332,15 @@ TEST_F(SoundDialog, HelpGoesToTheContextOfEachStyleAndAFailureIsShown)
 struct LayoutCase {
     double points;
     bool classic;
-    double width, height; // outer, twips
+    double width, height; // inside, twips: the design's margins around the contents
 };
 
 TEST_F(SoundDialog, LayoutScalesWithTheFontAndCentres)
 {
     const QFont appFont = QApplication::font();
     const LayoutCase cases[] = {
-        {9.75, false, 6495, 5175}, {9.75, true, 5895, 3015},
-        {19.5, false, 6135 * 2 + 360, 4575 * 2 + 600}, {19.5, true, 5535 * 2 + 360, 2415 * 2 + 600},
+        {9.75, false, 6135 + 120, 4575 + 120}, {9.75, true, 5535 + 240, 2415 + 120},
+        {19.5, false, (6135 + 120) * 2, (4575 + 120) * 2}, {19.5, true, (5535 + 240) * 2, (2415 + 120) * 2},
     };
     for (const LayoutCase& c : cases) {
         QFont f = appFont;
@@ -348,8 +348,11 @@ TEST_F(SoundDialog, LayoutScalesWithTheFontAndCentres)
         QApplication::setFont(f);
         frmSounds& d = open(c.classic);
         const double k = c.points / 9.75;
-        EXPECT_EQ(d.size(), QSize(Twips::toPixels(c.width), Twips::toPixels(c.height))) << c.points << c.classic;
-        EXPECT_EQ(d.pos(), QPoint(Twips::toPixels(CenteredLeft(c.width)), Twips::toPixels(CenteredTop(c.height))));
+        EXPECT_NEAR(d.width(), Twips::toPixels(c.width), 1) << c.points << c.classic;
+        EXPECT_NEAR(d.height(), Twips::toPixels(c.height), 1) << c.points << c.classic;
+        // Offscreen there is no frame: centred as it is.
+        const QSizeF size(Twips::fromPixels(d.width()), Twips::fromPixels(d.height()));
+        EXPECT_EQ(d.pos(), QPoint(Twips::toPixels(CenteredLeft(size.width())), Twips::toPixels(CenteredTop(size.height()))));
         EXPECT_EQ(d.minimumSize(), d.maximumSize()); // fixed
         QListWidget* events = c.classic ? d.List1() : d.List3();
         EXPECT_EQ(events->height(), Twips::toPixels(1590 * k + 150));
