@@ -1,27 +1,31 @@
 #pragma once
 
+#include "core/LineBreaks.h"
+
 #include <QStringView>
 #include <vector>
 
-// Where the lines of a text begin. Only CR LF ends a line; a lone CR or LF belongs to its
-// line. Line i covers [lineStart(i), lineEnd(i)); its CR LF (if any) follows lineEnd(i).
+// Where the lines of a text begin and end, as LineBreaks says: LF and CR LF end a line, a
+// lone CR belongs to its line. Line i covers [lineStart(i), lineEnd(i)); its break (if any)
+// follows lineEnd(i). The index looks at the text it was built on (never a copy of it), so
+// that text must stay as it is until the next build() or replace().
 class LineIndex {
 public:
     LineIndex() { clear(); }
 
     void clear();
-    // One pass over the text; nothing of the text is copied.
+    // One pass over the text.
     void build(QStringView text);
     // The text had `removed` characters at pos replaced by `inserted` characters; newText is
     // the result. Cheaper than build() for small edits of a large text.
     void replace(QStringView newText, qsizetype pos, qsizetype removed, qsizetype inserted);
 
     qsizetype lineCount() const { return qsizetype(starts_.size()); }
-    qsizetype textLength() const { return length_; }
+    qsizetype textLength() const { return text_.size(); }
     qsizetype lineStart(qsizetype line) const { return starts_[size_t(line)]; }
     qsizetype lineEnd(qsizetype line) const
     {
-        return line + 1 < lineCount() ? starts_[size_t(line) + 1] - 2 : length_;
+        return line + 1 < lineCount() ? LineBreaks::breakStart(text_, starts_[size_t(line) + 1] - 1) : text_.size();
     }
     qsizetype lineLength(qsizetype line) const { return lineEnd(line) - lineStart(line); }
     // The line that holds offset (0..textLength); an offset inside a CR LF belongs to the
@@ -32,10 +36,7 @@ public:
 
     const std::vector<qsizetype>& starts() const { return starts_; }
 
-    // Appends to out the offset after each CR LF whose CR lies in [from, to).
-    static void scanBreaks(QStringView text, qsizetype from, qsizetype to, std::vector<qsizetype>& out);
-
 private:
     std::vector<qsizetype> starts_;
-    qsizetype length_ = 0;
+    QStringView text_;
 };
