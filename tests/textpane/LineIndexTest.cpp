@@ -94,10 +94,12 @@ TEST(LineIndex, ReplaceAgreesWithRebuild)
         index.replace(text, pos, removed, inserted.size());
         LineIndex fresh;
         fresh.build(text);
-        ASSERT_EQ(index.starts(), fresh.starts()) << "round " << round;
+        ASSERT_EQ(index.lineCount(), fresh.lineCount()) << "round " << round;
         ASSERT_EQ(index.textLength(), text.size());
-        for (qsizetype i = 0; i < index.lineCount(); ++i)
+        for (qsizetype i = 0; i < index.lineCount(); ++i) {
+            ASSERT_EQ(index.lineStart(i), fresh.lineStart(i)) << "round " << round;
             ASSERT_EQ(index.lineEnd(i), fresh.lineEnd(i)) << "round " << round;
+        }
     }
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "core/LineBreaks.h"
-
 #include <QStringView>
 #include <vector>
 
 // Where the lines of a text begin and end, as LineBreaks says: LF and CR LF end a line, a
 // lone CR belongs to its line. Line i covers [lineStart(i), lineEnd(i)); its break (if any)
-// follows lineEnd(i). The index looks at the text it was built on (never a copy of it), so
-// that text must stay as it is until the next build() or replace().
+// follows lineEnd(i). Nothing of the text is kept: each line start carries whether the break
+// before it was a CR LF, so no question here reads the text again.
 class LineIndex {
 public:
     LineIndex() { clear(); }
@@ -21,11 +19,14 @@ public:
     void replace(QStringView newText, qsizetype pos, qsizetype removed, qsizetype inserted);
 
     qsizetype lineCount() const { return qsizetype(starts_.size()); }
-    qsizetype textLength() const { return text_.size(); }
-    qsizetype lineStart(qsizetype line) const { return starts_[size_t(line)]; }
+    qsizetype textLength() const { return length_; }
+    qsizetype lineStart(qsizetype line) const { return starts_[size_t(line)] >> 1; }
     qsizetype lineEnd(qsizetype line) const
     {
-        return line + 1 < lineCount() ? LineBreaks::breakStart(text_, starts_[size_t(line) + 1] - 1) : text_.size();
+        if (line + 1 >= lineCount())
+            return length_;
+        const qsizetype next = starts_[size_t(line) + 1];
+        return (next >> 1) - 1 - (next & 1);
     }
     qsizetype lineLength(qsizetype line) const { return lineEnd(line) - lineStart(line); }
     // The line that holds offset (0..textLength); an offset inside a CR LF belongs to the
@@ -34,9 +35,12 @@ public:
     // The line with the most characters (the first of equals).
     qsizetype longestLine() const;
 
-    const std::vector<qsizetype>& starts() const { return starts_; }
-
 private:
+    // Appends the line after each LF of [from, to).
+    void scan(QStringView text, qsizetype from, qsizetype to);
+
+    // Per line: its start shifted left by one, and in the low bit whether the break before
+    // it is a CR LF.
     std::vector<qsizetype> starts_;
-    QStringView text_;
+    qsizetype length_ = 0;
 };
