@@ -15,16 +15,18 @@ namespace {
 
 constexpr qsizetype kSize = 20'000'000;
 
-// Ordinary lines ending in CR LF, or the same characters as one line.
-const QString& sample(bool oneLine)
+// text 0: ordinary lines ending in CR LF; 1: the same characters as one line; 2: the lines
+// ending in LF alone, as programs here write them.
+const QString& sample(int kind)
 {
-    static QString texts[2];
-    QString& s = texts[oneLine];
+    static QString texts[3];
+    QString& s = texts[kind];
     if (s.isEmpty()) {
+        const QString end = kind == 0 ? QStringLiteral("\r\n") : kind == 1 ? QStringLiteral(" ") : QStringLiteral("\n");
         s.reserve(kSize + 200);
         for (int i = 0; s.size() < kSize; ++i) {
             s += QStringLiteral(u"line %1: the quick brown fox\tjumps over the lazy dog 日本語のテキスト").arg(i);
-            s += oneLine ? QStringLiteral(" ") : QStringLiteral("\r\n");
+            s += end;
         }
     }
     return s;
@@ -162,7 +164,7 @@ void BM_TextPaneScrollPage(benchmark::State& state)
     QScrollBar* v = pane->verticalScrollBar();
     QScrollBar* h = pane->horizontalScrollBar();
     for (auto _ : state) {
-        if (state.range(0))
+        if (state.range(0) == 1)
             h->setValue(h->value() + h->pageStep() >= h->maximum() ? 0 : h->value() + h->pageStep());
         else
             v->setValue(v->value() + v->pageStep() >= v->maximum() ? 0 : v->value() + v->pageStep());
@@ -172,7 +174,7 @@ void BM_TextPaneScrollPage(benchmark::State& state)
 
 void args(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("oneLine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+    b->ArgName("text")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_RawCopy)->Apply(args);

@@ -14,9 +14,9 @@
 
 class QMenu;
 
-// Text1: a read-mostly multi-line text view that keeps its text exactly. Lines break only at
-// CR LF; a lone CR or LF is a character of its line, shown as a mark. Offsets are in the
-// exact text (a CR LF counts two). Typed characters are thrown away; the Delete key and the
+// Text1: a read-mostly multi-line text view that keeps its text exactly. LF and CR LF end a
+// line (LineBreaks); a lone CR is a character of its line, shown as a mark. Offsets are in
+// the exact text (a CR LF counts two). Typed characters are thrown away; the Delete key and the
 // pane's context menu edit the text on screen only.
 class TextPane : public QAbstractScrollArea {
     Q_OBJECT

@@ -13,7 +13,7 @@ public:
     // family that no longer exists falls back to a substitute rather than failing; a system
     // colour (the stored default) must still come out legible on paper.
     virtual void setFont(const FontFields& font) = 0;
-    // One line, without its CR LF (a lone CR or LF inside it belongs to the line), at the
+    // One line, without its line break (a lone CR inside it belongs to the line), at the
     // start of the next line; the first line at the top-left of the printable area. Starts
     // a document by itself at the first line after an end (or the first line of all), on the
     // user's default printer as it is then, and a new page when the line does not fit.

@@ -1,5 +1,6 @@
 #include "print/PrintRun.h"
 
+#include "core/LineBreaks.h"
 #include "platform/PlatformError.h"
 #include "platform/PrinterSurface.h"
 #include "platform/SkipReport.h"
@@ -99,26 +100,28 @@ void PrintRun::tick()
         return;
     }
 
-    // The next line: its CR LF looked for a bounded stretch at a time, the line printed as far
-    // as it can reach the page.
+    // The next line: the LF that ends it looked for a bounded stretch at a time, the line
+    // printed as far as it can reach the page.
+    const QStringView text(text_);
     const int64_t length = text_.size();
     const bool newLine = SearchFrom < 0;
-    const qsizetype start = qsizetype(PrintPos + 1); // 0-based index of s = PrintPos + 2
+    // 0-based, past the break that begins at PrintPos (1-based)
+    const qsizetype start = PrintPos < 0 ? 0 : LineBreaks::breakEnd(text, qsizetype(PrintPos - 1));
     const qsizetype from = newLine ? start : SearchFrom;
     const qsizetype limit = std::min<qsizetype>(length, from + kSearchChars);
-    // A pair that begins at the last character searched still counts.
-    const qsizetype crlf = from >= length ? -1
-                                          : QStringView(text_).first(std::min<qsizetype>(length, limit + 1)).indexOf(u"\r\n", from);
+    // An LF just past the stretch still counts, so that a CR at its last character goes with it.
+    const qsizetype lf = LineBreaks::findLf(text, from, limit + 1);
     if (newLine) {
-        const qsizetype end = crlf >= 0 ? crlf : limit;
+        const qsizetype end = lf >= 0 ? LineBreaks::breakStart(text, lf) : limit;
         step([&] {
             const qsizetype n = std::min<qsizetype>(end - start, std::max<qsizetype>(printer_.lineCapacity(), 0));
             printer_.printLine(n > 0 ? text_.mid(start, n) : QString());
         });
     }
-    const bool lastLine = crlf < 0 && limit >= length;
-    if (crlf >= 0) {
-        PrintPos = crlf + 1;
+    const bool lastLine = lf < 0 && limit >= length;
+    if (lf >= 0) {
+        // Never 0 (a finished copy), even for an LF at the very start.
+        PrintPos = LineBreaks::breakStart(text, lf) + 1;
         SearchFrom = -1;
     } else if (lastLine) {
         PrintPos = length;

@@ -28,7 +28,9 @@ QString PrintCaption(int copy, int copies);
 int PrintPercent(int64_t printPos, int copy, int64_t length, int copies);
 
 // One print run: the text, line by line, one line per tick, as many copies as asked, each
-// copy its own document. Positions are 1-based, as the text's CR LF positions are counted.
+// copy its own document. Lines end as LineBreaks says (LF or CR LF; a lone CR is printed
+// within its line). PrintPos is 1-based: the place where the break that ended the last
+// printed line begins (its CR, or its LF when it stands alone).
 // A tick's work is bounded whatever the text: a line goes to the printer only as far as it
 // can reach the page, and the end of a line further off than kSearchChars is looked for over
 // the next ticks, kSearchChars a tick, printing nothing more.
@@ -40,7 +42,7 @@ public:
 
     void tick();
     void requestStop() { StopRequested = true; }
-    // The text the next tick prints from starts at PrintPos + 2.
+    // The text the next tick prints from starts after the break at PrintPos.
     int64_t PrintPos = -1;
     int PrintCopy = 1;
     bool StopRequested = false;

@@ -97,17 +97,40 @@ TEST(PrintRun, ThreeLinesOneCopy)
     EXPECT_EQ(r.host.redraws, (QList<int>{29, 71, 100}));
 }
 
-TEST(PrintRun, LineBreaksAtTheEdgesAndLoneCrOrLf)
+// printf 'a\nb\nc': LF alone ends a line as CR LF does.
+TEST(PrintRun, ThreeLfLinesOneCopy)
+{
+    Printing r(QStringLiteral("a\nb\nc"), 1);
+    const struct {
+        int64_t pos;
+        const char* shown;
+    } ticks[] = {{2, "40%"}, {4, "80%"}, {0, "100%"}};
+    for (const auto& t : ticks) {
+        r.run.tick();
+        EXPECT_EQ(r.run.PrintPos, t.pos);
+        EXPECT_EQ(r.host.shown, QString::fromLatin1(t.shown));
+    }
+    r.run.tick();
+    EXPECT_TRUE(r.run.done());
+    EXPECT_EQ(r.printer.documents, QList<QStringList>{(QStringList{"a", "b", "c"})});
+    EXPECT_EQ(r.host.events, QStringList{QStringLiteral("end")});
+}
+
+TEST(PrintRun, LineBreaksAtTheEdgesAndLoneCr)
 {
     struct Case {
         QString text;
         QStringList lines;
     } cases[] = {
         {QStringLiteral("a\r\nb\r\n"), {"a", "b", ""}}, // trailing CR LF: an empty last line
+        {QStringLiteral("a\nb\n"), {"a", "b", ""}},     // trailing LF: the same
         {QStringLiteral("\r\na"), {"", "a"}},           // leading CR LF: an empty first line
+        {QStringLiteral("\na"), {"", "a"}},              // leading LF: the same, not a finished copy
+        {QStringLiteral("\n"), {"", ""}},
         {QStringLiteral("\r\n\r\n"), {"", "", ""}},
-        {QStringLiteral("a\rb\nc\r\nd"), {"a\rb\nc", "d"}}, // only the pair breaks a line
-        {QStringLiteral("x\n\r\r\ny"), {"x\n\r", "y"}},
+        {QStringLiteral("\n\r\n\n"), {"", "", "", ""}},
+        {QStringLiteral("a\rb\nc\r\nd"), {"a\rb", "c", "d"}}, // a lone CR stays in its line
+        {QStringLiteral("x\n\r\r\ny\r"), {"x", "\r", "y\r"}},
     };
     for (const Case& c : cases) {
         Printing r(c.text, 1);
@@ -233,6 +256,9 @@ TEST(PrintRun, AHugeLineReachesThePrinterOnlyAsFarAsThePageAndEachTickIsBounded)
          4 + 1},
         {"a short line is printed whole", x.repeated(200) + QStringLiteral("\r\n") + x.repeated(k + 300),
          {x.repeated(200), x.repeated(300)}, 1 + 2 + 1},
+        {"LF at the end of the first stretch", x.repeated(k) + QStringLiteral("\ny"), {x.repeated(300), "y"}, 2 + 1},
+        {"LF just past the first stretch", x.repeated(k + 1) + QStringLiteral("\ny"), {x.repeated(300), "y"},
+         3 + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

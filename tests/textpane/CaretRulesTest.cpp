@@ -77,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, WordMoves,
                       WordCase{u"foo bar", 7, 7, 4}, WordCase{u"foo  bar", 5, 8, 0},
                       // Line ends are stops of their own.
                       WordCase{u"ab\r\ncd", 2, 4, 0}, WordCase{u"ab\r\ncd", 4, 6, 2},
+                      WordCase{u"ab\ncd", 2, 3, 0}, WordCase{u"ab\ncd", 3, 5, 2},
+                      // A lone CR is a mark within its line.
+                      WordCase{u"ab\rcd", 2, 3, 0}, WordCase{u"ab\rcd", 3, 5, 2},
                       WordCase{u"a.b", 0, 1, 0}, WordCase{u"x=1;", 1, 2, 0},
                       // Kanji and kana are words of their own.
                       WordCase{u"日本語です", 0, 3, 0}, WordCase{u"日本語です", 5, 5, 3}));
@@ -90,6 +93,7 @@ TEST(CaretRules, DoubleClickWord)
     } cases[] = {
         {u"foo bar", 5, 4, 7},   {u"foo bar", 7, 4, 7},   {u"foo bar", 3, 3, 4},
         {u"ab\r\ncd", 2, 0, 2},  {u"ab\r\ncd", 4, 4, 6},  {u"", 0, 0, 0},
+        {u"ab\ncd", 2, 0, 2},    {u"ab\ncd", 3, 3, 5},
         {u"カタカナとかな", 1, 0, 4},
     };
     for (const C& c : cases) {

@@ -131,6 +131,54 @@ TEST_F(TextPaneTest, CaretMovesCountCrLfAsTwoAndNeverSplitIt)
     }
 }
 
+// Text from programs here ends its lines with LF alone: LF and CR LF are both line ends, in
+// drawing, moves and selections alike; a lone CR stays a mark within its line.
+TEST_F(TextPaneTest, LfEndsALineAsCrLfDoes)
+{
+    auto shot = [&](const char16_t* text) {
+        pane->setText(t(text));
+        pane->clearFocus(); // no caret in the picture
+        return pane->viewport()->grab().toImage();
+    };
+    const QImage crlf = shot(u"a\r\nb\r\nc");
+    EXPECT_EQ(shot(u"a\nb\nc"), crlf);
+    EXPECT_EQ(shot(u"a\nb\r\nc"), crlf);
+    EXPECT_NE(shot(u"a\rb\rc"), crlf);
+    pane->setFocus();
+
+    // a LF b CR LF c CR d LF LF
+    const QString text = t(u"a\nb\r\nc\rd\n\n");
+    pane->setText(text);
+    const int lh = pane->cursorRect().height();
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        qsizetype caret;
+        int row; // from 0
+    } steps[] = {
+        {Qt::Key_End, Qt::ControlModifier, 10, 4}, {Qt::Key_Up, Qt::NoModifier, 9, 3},
+        {Qt::Key_Up, Qt::NoModifier, 5, 2},        {Qt::Key_End, Qt::NoModifier, 8, 2},
+        {Qt::Key_Left, Qt::NoModifier, 7, 2},      {Qt::Key_Home, Qt::NoModifier, 5, 2},
+        {Qt::Key_Left, Qt::NoModifier, 3, 1},      {Qt::Key_Left, Qt::NoModifier, 2, 1},
+        {Qt::Key_Left, Qt::NoModifier, 1, 0},      {Qt::Key_Right, Qt::NoModifier, 2, 1},
+        {Qt::Key_Down, Qt::NoModifier, 5, 2},      {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+        {Qt::Key_Down, Qt::NoModifier, 2, 1},
+    };
+    for (const Step& s : steps) {
+        key(s.key, s.mods);
+        EXPECT_EQ(pane->cursorPosition(), s.caret) << "after key " << s.key;
+        EXPECT_EQ(pane->cursorRect().y(), s.row * lh) << "after key " << s.key;
+    }
+
+    // A selection over the breaks is the exact text, each break as it was.
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier, 3);
+    EXPECT_EQ(pane->selectedText(), t(u"a\nb\r\nc\rd\n"));
+    key(Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(pane->selectedText(), text);
+    EXPECT_EQ(pane->text(), text);
+}
+
 TEST_F(TextPaneTest, ShiftExtendsAndSelectionKeepsItsAnchor)
 {
     pane->setText(t(u"ab\r\ncd"));
@@ -405,7 +453,7 @@ TEST_F(TextPaneTest, MarksTabsAndJapaneseTakeRoom)
     pane->setFont(f);
     pane->setText(t(u"ab"));
     const int plainB = caretX(1);
-    for (const char16_t* marked : {u"a\rb", u"a\nb", u"a\u0001b"}) {
+    for (const char16_t* marked : {u"a\rb", u"a\u0001b"}) {
         pane->setText(t(marked));
         EXPECT_GT(caretX(2), plainB) << "a control character shows as a mark";
         EXPECT_GT(caretX(2), caretX(1));

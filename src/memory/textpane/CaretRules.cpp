@@ -1,20 +1,17 @@
 #include "memory/textpane/CaretRules.h"
 
+#include "core/LineBreaks.h"
+
 #include <algorithm>
 
 namespace {
 
 enum class Kind { Blank, Break, Word, Hiragana, Katakana, Han, Mark };
 
-bool isPairAt(QStringView t, qsizetype i)
-{
-    return i >= 0 && i + 1 < t.size() && t[i] == u'\r' && t[i + 1] == u'\n';
-}
-
-// The kind of the character at i; both halves of a CR LF are a break.
+// The kind of the character at i; an LF and both halves of a CR LF are a break.
 Kind kindAt(QStringView t, qsizetype i)
 {
-    if (isPairAt(t, i) || isPairAt(t, i - 1))
+    if (LineBreaks::isBreakChar(t, i))
         return Kind::Break;
     const char16_t c = t[i].unicode();
     if (c == u' ' || c == u'\t' || c == 0x3000 || c == 0xa0)
@@ -38,7 +35,7 @@ bool isStop(QStringView t, qsizetype p)
 {
     if (p <= 0 || p >= t.size())
         return true;
-    if (t[p - 1] == u'\r' && t[p] == u'\n')
+    if (LineBreaks::insidePair(t, p))
         return false;
     return !(t[p - 1].isHighSurrogate() && t[p].isLowSurrogate());
 }

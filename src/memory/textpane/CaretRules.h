@@ -4,7 +4,8 @@
 #include <utility>
 
 // Where the caret may stand in the exact text and how it moves by characters and words.
-// The caret never stands between the CR and the LF of a pair, nor inside a surrogate pair.
+// The caret never stands between the CR and the LF of a pair, nor inside a surrogate pair;
+// line breaks are those of LineBreaks.
 namespace CaretRules {
 
 bool isStop(QStringView text, qsizetype pos);

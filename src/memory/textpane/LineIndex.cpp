@@ -1,11 +1,8 @@
 #include "memory/textpane/LineIndex.h"
 
-#include <algorithm>
-#include <cstring>
+#include "core/LineBreaks.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 void LineIndex::clear()
 {
@@ -13,46 +10,24 @@ void LineIndex::clear()
     length_ = 0;
 }
 
-void LineIndex::scanBreaks(QStringView text, qsizetype from, qsizetype to, std::vector<qsizetype>& out)
+void LineIndex::scan(QStringView text, qsizetype from, qsizetype to)
 {
-    const char16_t* s = text.utf16();
-    const qsizetype n = text.size();
-    to = std::min(to, n);
-    qsizetype i = std::max<qsizetype>(from, 0);
-    auto check = [&](qsizetype cr) {
-        if (cr + 1 < n && s[cr + 1] == u'\n')
-            out.push_back(cr + 2);
-    };
-#if defined(__SSE2__)
-    // Sixteen code units a round; most rounds hold no CR at all.
-    const __m128i cr = _mm_set1_epi16(0x0d);
-    for (; i + 16 <= to; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-        __m128i m = _mm_packs_epi16(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(b, cr));
-        unsigned mask = unsigned(_mm_movemask_epi8(m));
-        while (mask) {
-            check(i + __builtin_ctz(mask));
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; i < to; ++i)
-        if (s[i] == u'\r')
-            check(i);
+    LineBreaks::forEachLf(text, from, to, [&](qsizetype lf) {
+        starts_.push_back((lf + 1) << 1 | qsizetype(LineBreaks::breakStart(text, lf) != lf));
+    });
 }
 
 void LineIndex::build(QStringView text)
 {
-    starts_.clear();
-    starts_.push_back(0);
+    starts_.assign(1, 0);
     length_ = text.size();
-    scanBreaks(text, 0, length_, starts_);
+    scan(text, 0, length_);
 }
 
 qsizetype LineIndex::lineOf(qsizetype offset) const
 {
-    auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    // The first line starting after offset, whatever its low bit.
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), offset << 1 | 1);
     return qsizetype(it - starts_.begin()) - 1;
 }
 
@@ -74,17 +49,23 @@ void LineIndex::replace(QStringView newText, qsizetype pos, qsizetype removed, q
 {
     const qsizetype oldEnd = pos + removed;
     const qsizetype delta = inserted - removed;
-    // Rescan from the start of the line before the edit: a CR just before pos may now meet
-    // an LF, and so may the last inserted character and the first one after the edit.
-    qsizetype first = std::max<qsizetype>(lineOf(pos) - 1, 0);
-    const qsizetype from = starts_[size_t(first)];
-    // Old breaks whose CR lies at or after the old end survive unchanged, only shifted.
-    auto keep = std::lower_bound(starts_.begin() + first + 1, starts_.end(), oldEnd + 2);
+    // A line is known by the LF that ends the one before it. The lines starting up to pos
+    // (their LF before the edit) stay; of the inserted part every LF is new; those whose LF
+    // lay at or after the old end only move, but the first of them may have gained or lost
+    // the CR before its LF when that LF stood right at the old end.
+    const auto head = std::upper_bound(starts_.begin(), starts_.end(), pos << 1 | 1);
+    const auto keep = std::lower_bound(head, starts_.end(), (oldEnd + 1) << 1);
     std::vector<qsizetype> tail(keep, starts_.end());
-    starts_.resize(size_t(first) + 1);
-    scanBreaks(newText, from, pos + inserted, starts_);
+    starts_.erase(head, starts_.end());
+    scan(newText, pos, pos + inserted);
     starts_.reserve(starts_.size() + tail.size());
     for (qsizetype s : tail)
-        starts_.push_back(s + delta);
+        starts_.push_back(s + 2 * delta);
+    if (!tail.empty()) {
+        qsizetype& first = starts_[starts_.size() - tail.size()];
+        const qsizetype lf = (first >> 1) - 1;
+        if (lf == pos + inserted)
+            first = (first & ~qsizetype(1)) | qsizetype(LineBreaks::breakStart(newText, lf) != lf);
+    }
     length_ = newText.size();
 }

@@ -28,8 +28,7 @@ char16_t PaneLayout::displayChar(char16_t c)
 {
     if (c < 0x20) {
         switch (c) {
-        case u'\r': return u'\u2190'; // ←
-        case u'\n': return u'\u2193'; // ↓
+        case u'\r': return u'\u2190'; // ← (an LF always ends its line, so it is never drawn)
         case u'\t': return c;
         default: return u'\u25a1'; // □
         }

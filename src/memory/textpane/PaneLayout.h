@@ -24,7 +24,7 @@ public:
 
     struct Colors {
         QColor text;
-        QColor mark; // lone CR, lone LF and other control characters
+        QColor mark; // lone CR and other control characters
         QColor highlight;
         QColor highlightedText;
     };
