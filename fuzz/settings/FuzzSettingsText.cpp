@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BytesStore store(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     AppState state;
     const WindowPlace place = LoadSettings(store, state, QSizeF(19200, 14400), 9);
-    if (place.top <= 0 || place.left <= 0 || place.width <= 0 || place.height <= 0 || state.TodayForm < 0
-        || state.TodayForm > 2)
+    // The window lies on the screen, at its edge at most.
+    if (place.top < 0 || place.left < 0 || place.width <= 0 || place.height <= 0 || place.left + place.width > 19200
+        || place.top + place.height > 14400 || state.TodayForm < 0 || state.TodayForm > 2)
         std::abort();
     // A save at exit, then keys of a section that may or may not be there, one twice.
     SaveSettings(store, state, place);
