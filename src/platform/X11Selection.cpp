@@ -1,6 +1,7 @@
 #include "platform/X11Selection.h"
 
 #include "platform/PlatformError.h"
+#include "platform/X11OwnWindow.h"
 
 #include <QElapsedTimer>
 #include <xcb/xcb.h>
@@ -137,25 +138,12 @@ struct X11Selection::Clock {
 
 X11Selection::X11Selection(Limits limits) : limits_(limits)
 {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
-        return;
-    }
-    c_ = c;
-    window_ = xcb_generate_id(c_);
     // Incremental transfers announce each piece by a change of our property.
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, it.data->root_visual, XCB_CW_EVENT_MASK, &mask);
+    const X11OwnWindow opened = OpenX11OwnWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    if (!opened.connection)
+        return;
+    c_ = opened.connection;
+    window_ = opened.window;
     clipboard_ = atom("CLIPBOARD");
     property_ = atom("PASTREL_SELECTION");
     incr_ = atom("INCR");
