@@ -1,6 +1,6 @@
 #include "platform/X11ClipboardKeeper.h"
 
-#include "platform/X11OwnWindow.h"
+#include "platform/X11Connection.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,15 +13,6 @@
 #include <memory>
 
 namespace {
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> own(T* p)
-{
-    return Reply<T>(p, &std::free);
-}
-
 // Larger data goes incrementally, in pieces of this size.
 constexpr qsizetype kLargestPiece = 256 * 1024;
 } // namespace
@@ -76,8 +67,7 @@ bool X11ClipboardKeeper::isMetaTarget(const QByteArray& target)
 
 quint32 X11ClipboardKeeper::atom(const QByteArray& name)
 {
-    auto r = own(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(name.size()), name.constData()), nullptr));
-    return r ? quint32(r->atom) : quint32(XCB_ATOM_NONE);
+    return InternX11Atom(c_, name);
 }
 
 void X11ClipboardKeeper::add(const QByteArray& target, const X11Selection::Data& data)

@@ -1,7 +1,7 @@
 #include "platform/X11Selection.h"
 
 #include "platform/PlatformError.h"
-#include "platform/X11OwnWindow.h"
+#include "platform/X11Connection.h"
 
 #include <QElapsedTimer>
 #include <xcb/xcb.h>
@@ -20,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> own(T* p)
-{
-    return Reply<T>(p, &std::free);
-}
-
 // Property data is fetched in pieces of this many 32-bit units, so no single reply is huge.
 constexpr uint32_t kPieceUnits = 4u << 20;
 
@@ -200,8 +191,7 @@ quint32 X11Selection::atom(const QByteArray& name)
     const auto found = atoms_.constFind(name);
     if (found != atoms_.constEnd())
         return *found;
-    auto r = own(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(name.size()), name.constData()), nullptr));
-    const quint32 a = r ? quint32(r->atom) : quint32(XCB_ATOM_NONE);
+    const quint32 a = InternX11Atom(c_, name);
     if (a != XCB_ATOM_NONE) {
         atoms_.insert(name, a);
         names_.insert(a, name);
