@@ -7,8 +7,8 @@
 #include "FakeClipboard.h"
 #include "MemoryFixtures.h"
 #include "core/MemoryBank.h"
+#include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
-#include "platform/SkipReport.h"
 #include "platform/Ui.h"
 
 #include <QByteArray>

@@ -3,8 +3,8 @@
 // run.sh beside this file prints the ratios.
 #include "FakeClipboard.h"
 #include "MemoryFixtures.h"
+#include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
-#include "platform/SkipReport.h"
 #include "platform/Ui.h"
 
 #include <QDir>

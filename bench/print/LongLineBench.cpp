@@ -5,7 +5,7 @@
 // process's peak memory.
 // Usage: print_long_line [characters [font size [text to repeat]]] (CUPS_SERVER set by start_cups)
 #include "core/AppState.h"
-#include "platform/QtPrinterSurface.h"
+#include "platform/cups/QtPrinterSurface.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Ui.h"
 #include "print/frmPrint.h"

@@ -11,6 +11,6 @@ if(NOT TARGET pastrel_soak)
     PASTREL_SOAK_PROGRAM="$<TARGET_FILE:pastrel>"
     PASTREL_SOAK_TABCTL="$<TARGET_FILE:pastrel_tabctl>"
     PASTREL_SOAK_GLYPHS="${PROJECT_SOURCE_DIR}/resources/toolbar"
-    PASTREL_SOAK_WMF="${PROJECT_SOURCE_DIR}/tests/wmf/fixtures")
+    PASTREL_SOAK_WMF="${PROJECT_SOURCE_DIR}/tests/picture/fixtures")
   add_dependencies(pastrel_soak pastrel pastrel_tabctl)
 endif()

@@ -1,5 +1,5 @@
 // wmfrender in.wmf out.png [--dpi N]: draws a metafile at its natural size into a PNG.
-#include "platform/WmfPicture.h"
+#include "picture/WmfPicture.h"
 
 #include <QFile>
 #include <QGuiApplication>

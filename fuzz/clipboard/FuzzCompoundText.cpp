@@ -1,7 +1,7 @@
 // Compound text from another program's clipboard: any bytes give a text or a clear failure,
 // and plain ASCII without escapes comes back as it was.
-#include "platform/CompoundText.h"
 #include "platform/PlatformError.h"
+#include "platform/x11/CompoundText.h"
 
 #include <cstdint>
 #include <cstdlib>

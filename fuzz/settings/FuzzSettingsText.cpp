@@ -2,7 +2,7 @@
 // write into such a file keeps the value exactly. Several keys read or written in one pass
 // give what one key after the other would.
 #include "core/AppState.h"
-#include "platform/QtSettingsStore.h"
+#include "platform/ini/QtSettingsStore.h"
 #include "settings/Settings.h"
 
 #include <cstdint>

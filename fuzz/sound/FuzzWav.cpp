@@ -1,5 +1,5 @@
 // A sound file chosen by the user: any bytes give a sound the device can take or none.
-#include "platform/WavFile.h"
+#include "platform/audio/WavFile.h"
 
 #include <cstdint>
 #include <cstdlib>

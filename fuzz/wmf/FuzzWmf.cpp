@@ -1,5 +1,5 @@
 // Reads, saves, reads again and draws any bytes as a metafile.
-#include "platform/WmfPicture.h"
+#include "picture/WmfPicture.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -20,7 +20,7 @@ else
     corpus=$(mktemp -d)
     trap 'rm -rf "$corpus"' EXIT
 fi
-find "$root/tests/wmf/fixtures" -name '*.wmf' -exec cp {} "$corpus"/ \;
+find "$root/tests/picture/fixtures" -name '*.wmf' -exec cp {} "$corpus"/ \;
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1,8 +1,8 @@
 #include "app/frmStart.h"
 #include "help/ProgramIcon.h"
 
-#include "platform/SkipReport.h"
-#include "platform/Twips.h"
+#include "core/SkipReport.h"
+#include "core/Twips.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ClipFormat.h"
+#include "platform/ClipFormat.h"
 
 // ItemIndex 0..20, shared by the toolbar's buttons and the memory operations: 0..2 the
 // clipboard in format 0..2 (also the format buttons), 3..11 memories 1..9 of the current

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ClipFormat.h"
+#include "picture/Picture.h"
+#include "platform/ClipFormat.h"
 #include "platform/FileSystem.h"
-#include "platform/Picture.h"
 
 #include <QString>
 #include <array>

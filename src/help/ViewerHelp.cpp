@@ -1,7 +1,7 @@
 #include "help/ViewerHelp.h"
 
-#include "platform/LocalSocket.h"
 #include "platform/PlatformError.h"
+#include "platform/posix/LocalSocket.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "help/frmAbout.h"
 
+#include "core/SkipReport.h"
+#include "core/Twips.h"
 #include "help/ProgramIcon.h"
-#include "platform/SkipReport.h"
-#include "platform/Twips.h"
 #include "platform/Ui.h"
 
 #include <QKeyEvent>

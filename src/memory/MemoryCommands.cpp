@@ -1,10 +1,10 @@
 #include "memory/MemoryCommands.h"
 
 #include "core/AppState.h"
+#include "core/SkipReport.h"
 #include "memory/MemoryViewer.h"
 #include "memory/TextPane.h"
 #include "platform/ClipboardService.h"
-#include "platform/SkipReport.h"
 
 MemoryCommands::MemoryCommands(AppState& state, ClipboardService& clipboard, Ui& ui,
                                MemoryViewer& viewer, TextPane& pane)

@@ -1,10 +1,10 @@
 #include "memory/MemoryFiles.h"
 
 #include "core/MemoryBank.h"
+#include "core/SkipReport.h"
 #include "platform/ClipboardService.h"
 #include "platform/FileSystem.h"
 #include "platform/PlatformError.h"
-#include "platform/SkipReport.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ClipFormat.h"
-#include "platform/Picture.h"
+#include "picture/Picture.h"
+#include "platform/ClipFormat.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,11 +1,11 @@
 #include "memory/MemoryViewer.h"
 
 #include "core/AppState.h"
+#include "core/SkipReport.h"
 #include "memory/CaretPosition.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/ClipboardService.h"
-#include "platform/SkipReport.h"
 
 #include <QLabel>
 

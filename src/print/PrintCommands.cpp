@@ -1,9 +1,9 @@
 #include "print/PrintCommands.h"
 
 #include "core/AppState.h"
+#include "core/SkipReport.h"
 #include "platform/FontDialog.h"
 #include "platform/PrinterDialog.h"
-#include "platform/SkipReport.h"
 #include "print/frmPrint.h"
 
 #include <exception>

@@ -1,9 +1,9 @@
 #include "print/PrintRun.h"
 
 #include "core/LineBreaks.h"
+#include "core/SkipReport.h"
 #include "platform/PlatformError.h"
 #include "platform/PrinterSurface.h"
-#include "platform/SkipReport.h"
 
 #include <QStringView>
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "core/AppState.h"
 #include "core/FontSpec.h"
+#include "core/SkipReport.h"
+#include "core/Twips.h"
 #include "platform/PrinterSurface.h"
-#include "platform/SkipReport.h"
-#include "platform/TitleBar.h"
-#include "platform/Twips.h"
+#include "platform/qt/TitleBar.h"
 #include "platform/Ui.h"
 #include "sound/SoundEvents.h"
 

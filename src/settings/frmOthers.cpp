@@ -1,7 +1,7 @@
 #include "settings/frmOthers.h"
 
-#include "platform/SkipReport.h"
-#include "platform/Twips.h"
+#include "core/SkipReport.h"
+#include "core/Twips.h"
 #include "platform/Ui.h"
 #include "settings/Settings.h"
 

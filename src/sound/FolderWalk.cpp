@@ -1,7 +1,7 @@
 #include "sound/FolderWalk.h"
 
-#include "platform/FolderListing.h"
 #include "platform/PlatformError.h"
+#include "platform/posix/FolderListing.h"
 
 #include <QDir>
 #include <QFileInfo>

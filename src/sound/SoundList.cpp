@@ -1,6 +1,6 @@
 #include "sound/SoundList.h"
 
-#include "platform/ByteText.h"
+#include "platform/posix/ByteText.h"
 
 QString SoundEntry::text() const
 {

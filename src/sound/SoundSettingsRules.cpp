@@ -1,7 +1,7 @@
 #include "sound/SoundSettingsRules.h"
 
 #include "core/AppState.h"
-#include "platform/SkipReport.h"
+#include "core/SkipReport.h"
 #include "settings/Settings.h"
 #include "sound/SoundEvents.h"
 

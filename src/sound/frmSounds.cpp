@@ -1,12 +1,12 @@
 #include "sound/frmSounds.h"
 
 #include "core/AppState.h"
-#include "platform/ByteText.h"
+#include "core/SkipReport.h"
+#include "core/Twips.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/HelpEngine.h"
 #include "platform/PlatformError.h"
-#include "platform/SkipReport.h"
-#include "platform/Twips.h"
+#include "platform/posix/ByteText.h"
 #include "platform/Ui.h"
 #include "sound/SoundArt.h"
 

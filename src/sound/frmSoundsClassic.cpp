@@ -2,8 +2,8 @@
 #include "sound/frmSounds.h"
 
 #include "core/AppState.h"
-#include "platform/FocusMark.h"
-#include "platform/Twips.h"
+#include "core/Twips.h"
+#include "sound/FocusMark.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "sound/frmSounds.h"
 
 #include "core/AppState.h"
-#include "platform/FocusMark.h"
+#include "core/Twips.h"
 #include "platform/PlatformError.h"
-#include "platform/Twips.h"
+#include "sound/FocusMark.h"
 #include "sound/SoundArt.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "toolbar/ToolbarStrip.h"
 
 #include "core/AppState.h"
-#include "platform/Twips.h"
+#include "core/Twips.h"
 #include "toolbar/ToolbarArt.h"
 #include "toolbar/ToolbarHost.h"
 

@@ -1,9 +1,9 @@
 #include "toolbar/frmToolBarS.h"
 
 #include "core/AppState.h"
+#include "core/SkipReport.h"
+#include "core/Twips.h"
 #include "platform/SettingsStore.h"
-#include "platform/SkipReport.h"
-#include "platform/Twips.h"
 #include "platform/Ui.h"
 #include "settings/Settings.h"
 

@@ -1,9 +1,9 @@
 // The real program's clipboard content after it ends: handed to a clipboard manager where one
 // takes it, otherwise served by the keeper until another program takes the clipboard.
-#include "../x11/XclipTool.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WmfBuilder.h"
+#include "XclipTool.h"
 
 #include <QDir>
 #include <QElapsedTimer>

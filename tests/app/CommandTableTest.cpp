@@ -1,6 +1,6 @@
 // Every menu entry and toolbar command button and the command it runs.
 #include "app/MenuTable.h"
-#include "core/ClipFormat.h"
+#include "platform/ClipFormat.h"
 
 #include <QMap>
 #include <QSet>

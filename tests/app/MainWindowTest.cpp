@@ -1,8 +1,8 @@
-#include "MainWindowDoubles.h"
 #include "FakeClipboard.h"
 #include "FakeFileOpenDialog.h"
 #include "FakeFontDialog.h"
 #include "FakePrinterDialog.h"
+#include "MainWindowDoubles.h"
 #include "MemorySettingsStore.h"
 #include "RecordingHelp.h"
 #include "RecordingPrinter.h"
@@ -16,7 +16,7 @@
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/FileSystem.h"
-#include "platform/InstanceGuard.h"
+#include "platform/posix/InstanceGuard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The Edit menu against the real X11 clipboard, with xclip as the other program.
 #include "MainWindowDoubles.h"
 #include "TestFiles.h"
-#include "../x11/XclipTool.h"
+#include "XclipTool.h"
 
 #include "app/Environment.h"
 #include "app/frmMain.h"
 #include "memory/TextPane.h"
-#include "toolbar/ToolbarStrip.h"
 #include "platform/FileSystem.h"
-#include "platform/InstanceGuard.h"
-#include "platform/QtClipboardService.h"
+#include "platform/posix/InstanceGuard.h"
+#include "platform/qt/QtClipboardService.h"
+#include "toolbar/ToolbarStrip.h"
 
 #include <QAction>
 #include <QLabel>

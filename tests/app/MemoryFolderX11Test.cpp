@@ -1,10 +1,10 @@
 // The real program, installed into a writable prefix and copied as a build folder, each run
 // with a private home: where its memories go follows the layout alone, never whether the
 // program folder can be written (here both can).
-#include "../x11/XclipTool.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
+#include "XclipTool.h"
 
 #include <QDir>
 #include <QDirIterator>

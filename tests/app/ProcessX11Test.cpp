@@ -1,8 +1,8 @@
 // The real program in a temporary program folder: every termination signal reaches the close
 // path, and a second copy is refused without touching what the first keeps.
-#include "../x11/XclipTool.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
+#include "XclipTool.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // A user's sessions with the installed program: a real window manager, a private home, real
 // input from outside (xdotool) and xclip as the other program on the clipboard. What the
 // windows show is compared against reviewed screenshots in reference/.
-#include "../x11/XclipTool.h"
 #include "Desktop.h"
+#include "FifoWatch.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WindowManager.h"
 #include "WmfBuilder.h"
-#include "FifoWatch.h"
+#include "XclipTool.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The help menu, the toolbar's help button and F1 in the windows reach the help port with
 // the right requests; a port that cannot reach its viewer is reported once.
-#include "../otherssettings/WindowFixture.h"
+#include "WindowFixture.h"
 
 #include "help/frmAbout.h"
 #include "toolbar/frmToolBarS.h"

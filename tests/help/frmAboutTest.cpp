@@ -2,9 +2,9 @@
 #include "FontScope.h"
 #include "RecordingUi.h"
 #include "WaitFor.h"
-#include "help/ProgramIcon.h"
+#include "core/Twips.h"
 #include "help/frmAbout.h"
-#include "platform/Twips.h"
+#include "help/ProgramIcon.h"
 
 #include <QApplication>
 #include <QLabel>

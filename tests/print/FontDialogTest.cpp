@@ -2,8 +2,8 @@
 #include "RecordingHelp.h"
 #include "RecordingUi.h"
 #include "WaitFor.h"
-#include "platform/Fonts.h"
-#include "platform/QtFontDialog.h"
+#include "platform/fontconfig/Fonts.h"
+#include "print/QtFontDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

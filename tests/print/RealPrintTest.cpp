@@ -8,14 +8,14 @@
 #include "SmallDisk.h"
 #include "WaitFor.h"
 #include "core/AppState.h"
-#include "platform/CupsDefaultPrinter.h"
-#include "platform/Fonts.h"
+#include "platform/cups/CupsDefaultPrinter.h"
+#include "platform/cups/QtPrinterDialog.h"
+#include "platform/cups/QtPrinterSurface.h"
+#include "platform/fontconfig/Fonts.h"
 #include "platform/PlatformError.h"
-#include "platform/QtFontDialog.h"
-#include "platform/QtPrinterDialog.h"
-#include "platform/QtPrinterSurface.h"
-#include "print/PrintCommands.h"
 #include "print/frmPrint.h"
+#include "print/PrintCommands.h"
+#include "print/QtFontDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "RecordingUi.h"
 #include "WaitFor.h"
 #include "core/AppState.h"
-#include "platform/TitleBar.h"
-#include "platform/Twips.h"
+#include "core/Twips.h"
+#include "platform/qt/TitleBar.h"
 #include "print/frmPrint.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 // A start and an exit with the real settings file: how often the file is opened and replaced
 // (counted by the kernel, not by the code under test), and a large file of lines the program
 // does not know, which must come through byte for byte.
-#include "platform/QtSettingsStore.h"
+#include "platform/ini/QtSettingsStore.h"
 #include "settings/Settings.h"
 
 #include "TestFiles.h"

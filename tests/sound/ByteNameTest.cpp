@@ -1,8 +1,8 @@
 // File names that are not UTF-8: every byte string survives the way through text, and a WAV
 // file by such a name is read by its real bytes.
 #include "WavBuilder.h"
-#include "platform/ByteText.h"
-#include "platform/WavFile.h"
+#include "platform/audio/WavFile.h"
+#include "platform/posix/ByteText.h"
 
 #include <QFile>
 #include <QTemporaryDir>

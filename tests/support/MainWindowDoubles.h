@@ -14,7 +14,7 @@
 #include "app/Platform.h"
 #include "core/AppState.h"
 #include "platform/FileSystem.h"
-#include "platform/InstanceGuard.h"
+#include "platform/posix/InstanceGuard.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds small metafiles record by record for the tests.
-#include "platform/wmf/WmfWriter.h"
+#include "picture/wmf/WmfWriter.h"
 
 #include <QByteArray>
 #include <QColor>

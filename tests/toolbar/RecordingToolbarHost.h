@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QtPrinters.h"
+#include "QtValuePrinters.h"
 #include "core/AppState.h"
 #include "toolbar/ToolbarHost.h"
 

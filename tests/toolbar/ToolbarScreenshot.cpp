@@ -4,7 +4,7 @@
 #include "RecordingToolbarHost.h"
 #include "TestMachine.h"
 #include "ToolTables.h"
-#include "platform/Twips.h"
+#include "core/Twips.h"
 #include "toolbar/ToolbarStrip.h"
 
 #include <QApplication>

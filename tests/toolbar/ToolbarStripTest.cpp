@@ -2,7 +2,7 @@
 #include "MouseMoves.h"
 #include "RecordingToolbarHost.h"
 #include "ToolTables.h"
-#include "platform/Twips.h"
+#include "core/Twips.h"
 #include "toolbar/ToolbarStrip.h"
 
 #include <QPaintEvent>

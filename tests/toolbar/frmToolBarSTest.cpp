@@ -3,10 +3,10 @@
 #include "RecordingToolbarHost.h"
 #include "RecordingUi.h"
 #include "ToolTables.h"
-#include "platform/Fonts.h"
-#include "platform/Twips.h"
-#include "toolbar/ToolbarStrip.h"
+#include "core/Twips.h"
+#include "platform/fontconfig/Fonts.h"
 #include "toolbar/frmToolBarS.h"
+#include "toolbar/ToolbarStrip.h"
 
 #include <QApplication>
 #include <QLabel>

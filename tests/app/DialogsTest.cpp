@@ -1,0 +1,222 @@
+// What every fixed dialog owes the user, dialog by dialog, offscreen: its inside fits what it
+// holds (no empty band, nothing cut), and each stop of its Tab chain shows that it has the
+// focus.
+#include "FakeFileOpenDialog.h"
+#include "FontScope.h"
+#include "MemorySettingsStore.h"
+#include "RecordingHelp.h"
+#include "RecordingPrinter.h"
+#include "RecordingSoundPlayer.h"
+#include "RecordingUi.h"
+#include "SoundFixtures.h"
+
+#include "core/AppState.h"
+#include "core/Twips.h"
+#include "help/frmAbout.h"
+#include "print/frmPrint.h"
+#include "settings/frmOthers.h"
+#include "sound/frmSounds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+// What the dialogs need around them.
+struct Desk {
+    Desk()
+    {
+        state.folders = program.folders;
+        state.SoundSwitch = false;
+        const QString component = program.path(QStringLiteral("tabctl32.ocx"));
+        if (QFile::copy(QString::fromUtf8(TAB_CONTROL_MODULE), component))
+            tabControl = LoadTabControl(component);
+    }
+    ProgramFolder program;
+    AppState state;
+    MemorySettingsStore store;
+    RecordingUi ui;
+    RecordingSoundPlayer player;
+    FakeFileOpenDialog fileOpen;
+    RecordingHelp help;
+    DiskFolderSource folders;
+    SoundDialogPorts ports{store, ui, player, fileOpen, help, folders};
+    TabControlFactory tabControl;
+    RecordingPrinter printer;
+};
+
+struct DialogCase {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(Desk&)> open;
+    // A text that may run to the dialog's edge (a folder's name) or that its parent clips
+    // on purpose (the percentage inside the bar): not a control the dialog must hold whole.
+    const char* runsOff = "";
+};
+
+std::unique_ptr<QDialog> sounds(Desk& desk, bool classic)
+{
+    desk.state.options.WavPro = classic ? 1 : 0;
+    return std::make_unique<frmSounds>(desk.state, desk.ports, desk.tabControl);
+}
+
+const DialogCase kDialogs[] = {
+    {"frmOthers", [](Desk& d) -> std::unique_ptr<QDialog> { return std::make_unique<frmOthers>(d.state.options, d.store, d.ui, nullptr); }},
+    {"frmAbout", [](Desk& d) -> std::unique_ptr<QDialog> { return std::make_unique<frmAbout>(d.ui); }},
+    {"frmSounds tabbed", [](Desk& d) { return sounds(d, false); }},
+    {"frmSounds classic", [](Desk& d) { return sounds(d, true); }, "Label3"},
+    {"frmPrint", [](Desk& d) -> std::unique_ptr<QDialog> {
+         auto w = std::make_unique<frmPrint>(d.state, QStringLiteral("a\r\nb"), 2, d.printer, d.ui, d.player);
+         w->Timer1()->stop();
+         return w;
+     }, "Label3"},
+};
+
+// The bounds of what the dialog shows: its visible child widgets and whatever it paints
+// itself (lines drawn on the window).
+QRect contentsOf(QDialog& d, const QString& runsOff)
+{
+    QRect r;
+    for (QWidget* c : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (c->isVisible())
+            r |= c->objectName() == runsOff ? QRect(c->pos(), QSize(1, c->height())) : c->geometry();
+    }
+    QRect runsOffAt;
+    if (QWidget* c = d.findChild<QWidget*>(runsOff, Qt::FindDirectChildrenOnly); c && !runsOff.isEmpty())
+        runsOffAt = QRect(c->pos(), c->size());
+    const QImage shot = d.grab().toImage();
+    const QRgb paper = shot.pixel(0, 0);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != paper && !(runsOffAt.contains(QPoint(x, y))))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// Whether everything shown in the dialog lies within its parent, each text whole.
+void expectNothingCut(QWidget* dialog, const QString& runsOff)
+{
+    for (QWidget* c : dialog->findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->isWindow() || c->objectName() == runsOff)
+            continue;
+        // A combo's list is a window of its own; a scroll area's viewport sits in its frame.
+        EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry()))
+            << c->metaObject()->className() << " " << c->objectName().toStdString() << " cut by its parent";
+        if (auto* label = qobject_cast<QLabel*>(c); label && !label->text().isEmpty()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text().remove(u'&')))
+                << button->text().toStdString();
+        }
+    }
+}
+
+// The widget as it shows at its place in the dialog, a little beyond its edges (where a
+// focus frame may be drawn).
+QImage look(QDialog& d, QWidget* w)
+{
+    QApplication::processEvents();
+    const QRect r = QRect(w->mapTo(&d, QPoint(0, 0)), w->size()).adjusted(-3, -3, 3, 3) & d.rect();
+    return d.grab(r).toImage();
+}
+// Pixels that differ as the eye tells them apart: some channel by more than 48 (a focus
+// frame a shade darker than the selection it lies on is no mark).
+int clearlyDiffering(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 || std::abs(qBlue(p) - qBlue(q)) > 48)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+// The inside ends as far below the lowest control as the topmost one stands below the top
+// (the design's 120 twips, scaled), and as far right of the rightmost as the leftmost stands
+// from the left: no empty band under the buttons, nothing cut.
+TEST(Dialogs, FitTheirContentsWithTheDesignsMargins)
+{
+    for (const double points : {9.75, 14.625}) {
+        FontScope font(points);
+        const double f = points / 9.75;
+        for (const DialogCase& c : kDialogs) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(points) + " pt");
+            Desk desk;
+            ASSERT_TRUE(desk.tabControl) << "no tab control component";
+            std::unique_ptr<QDialog> d = c.open(desk);
+            d->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+            EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "not a fixed size";
+            const QRect contents = contentsOf(*d, QString::fromUtf8(c.runsOff));
+            const int margin = Twips::toPixels(120 * f);
+            EXPECT_NEAR(contents.top(), margin, 1);
+            EXPECT_NEAR(d->height() - 1 - contents.bottom(), margin, 1) << "inside " << d->height() << " high";
+            EXPECT_NEAR(d->width() - 1 - contents.right(), contents.left(), 1) << "inside " << d->width() << " wide";
+            expectNothingCut(d.get(), QString::fromUtf8(c.runsOff));
+            EXPECT_TRUE(desk.ui.messages.isEmpty()) << desk.ui.texts().join(u'\n').toStdString();
+        }
+    }
+}
+
+// Tab walks every stop of the chain and comes back; each stop is a shown, enabled control
+// that looks different while it holds the focus.
+TEST(Dialogs, EveryTabStopShowsTheFocus)
+{
+    for (const DialogCase& c : kDialogs) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        ASSERT_TRUE(desk.tabControl) << "no tab control component";
+        std::unique_ptr<QDialog> d = c.open(desk);
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << "nothing has the focus at opening";
+        // Focus marks show once the user walks with the keyboard: a step there and back.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QWidget* first = QApplication::focusWidget();
+        QList<QWidget*> stops;
+        for (QWidget* w = first; stops.size() < 40;) {
+            stops << w;
+            SCOPED_TRACE(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(w->isEnabled());
+            EXPECT_TRUE(d->rect().contains(QRect(w->mapTo(d.get(), QPoint(0, 0)), w->size()))) << "outside the dialog";
+            // As the user who walks with Tab sees it. The only button of a window is also
+            // its default one, which the style marks as it marks the focus: its look without
+            // the focus is that of a plain button.
+            w->clearFocus();
+            auto* button = qobject_cast<QPushButton*>(w);
+            const bool wasDefault = button && button->isDefault();
+            if (wasDefault)
+                button->setDefault(false);
+            const QImage unfocused = look(*d, w);
+            if (wasDefault)
+                button->setDefault(true);
+            w->setFocus(Qt::TabFocusReason);
+            const QImage focused = look(*d, w);
+            EXPECT_GE(clearlyDiffering(focused, unfocused), 20) << "shows no focus";
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+            if (!w || w == first)
+                break;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first) << "Tab did not come back to the first stop";
+    }
+}
