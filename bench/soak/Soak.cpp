@@ -1,8 +1,9 @@
 #include "Soak.h"
 
-#include "Desktop.h"
 #include "ProgramProcess.h"
-#include "WindowManager.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
+#include "desktop/Screenshots.h"
 #include "WmfBuilder.h"
 
 #include "../support/XConnection.h"
@@ -378,7 +379,7 @@ public:
             program_.kill();
             program_.waitForFinished(5000);
         }
-        StopProcess(wm_, 5000, 2000);
+        desktop::Current().stopWindowManager();
     }
 
 private:
@@ -449,9 +450,9 @@ private:
             model_.memory[format][n] = v;
         }
 
-        if (const QString wmError = StartWindowManagerIfNone(wm_, dir_.filePath(QStringLiteral("wm")), home_); !wmError.isEmpty())
+        if (const QString wmError = desktop::Current().startWindowManager(dir_.filePath(QStringLiteral("wm")), home_); !wmError.isEmpty())
             return fail(wmError);
-        desktop::parkPointer();
+        desktop::Current().parkPointer();
         if (!input_.start())
             return fail(QStringLiteral("xdotool does not start"));
 
@@ -466,7 +467,7 @@ private:
             return fail(QStringLiteral("the program does not start"));
         pid_ = program_.processId();
 
-        const std::optional<QString> main = desktop::waitForWindow(pid_, QStringLiteral("^Pastrel for Windows$"), 60000);
+        const std::optional<QString> main = desktop::Current().waitForWindow(pid_, QStringLiteral("^Pastrel for Windows$"), 60000);
         if (!main)
             return fail(QStringLiteral("no main window"));
         mainId_ = *main;
@@ -511,9 +512,9 @@ private:
             const QImage glyph(o_.glyphDir + QStringLiteral("/glyph_%1.xpm").arg(item, 2, 10, QLatin1Char('0')));
             std::optional<QPoint> at;
             waitFor([&] {
-                const QRect g = desktop::geometryOf(mainId_);
+                const QRect g = desktop::Current().geometryOf(mainId_);
                 const QRect top(g.x(), g.y(), g.width(), std::min(g.height(), 120));
-                at = desktop::find(desktop::grab(top), glyph);
+                at = desktop::find(desktop::Current().grab(top), glyph);
                 if (at)
                     *at += top.topLeft();
                 return at.has_value();
@@ -549,9 +550,9 @@ private:
         if (!e) {
             *why = QStringLiteral("no answer within %1 s").arg(kGiveUpMs / 1000);
             // A message of the program holds the keys; say which.
-            for (const QString& id : desktop::windowsOf(pid_))
+            for (const QString& id : desktop::Current().windowsOf(pid_))
                 if (id != mainId_)
-                    *why += QStringLiteral("; the program shows the window \"%1\"").arg(desktop::nameOf(id));
+                    *why += QStringLiteral("; the program shows the window \"%1\"").arg(desktop::Current().titleOf(id));
             return std::nullopt;
         }
         // The first Esc closes the menu and leaves the menu bar selected, the second leaves it.
@@ -836,7 +837,7 @@ private:
 
     QTemporaryDir dir_;
     QString appDir_, home_;
-    QProcess wm_, program_;
+    QProcess program_;
     qint64 pid_ = 0;
     QString mainId_;
     xcb_window_t mainWindow_ = 0;

@@ -3,8 +3,10 @@
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WmfBuilder.h"
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,14 +55,11 @@ class ClipboardAtExit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server";
+        PASTREL_SKIP_WITHOUT_DESKTOP();
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         for (pid_t pid : runningKeepers())
             ::kill(pid, SIGKILL);
-        appDir = dir.filePath(QStringLiteral("app"));
-        ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir, {"tabctl32.ocx", "pastrel-keeper"}));
-        ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
+        ASSERT_EQ(run.prepare(false).toStdString(), "");
         putBytes(ini, "[Settei]\nTitleLogo=1\nPastrel=1\n");
     }
     void TearDown() override
@@ -81,22 +80,12 @@ protected:
 
     void launch()
     {
-        program.setProcessEnvironment(PrivateFoldersEnvironment(dir.path()));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(appDir + QStringLiteral("/pastrel"), {});
-        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(run.launch(program));
         ASSERT_TRUE(waitFor([&] { return !window().isEmpty(); }, 10000));
         QThread::msleep(300);
     }
 
-    QString window()
-    {
-        QProcess x;
-        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(program.processId())});
-        x.waitForFinished(3000);
-        return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
-    }
+    QString window() { return desktop::Current().windowsOf(program.processId()).value(0); }
 
     // Ends the program as a logout or a kill does; the time it took to end.
     qint64 quit()
@@ -121,19 +110,20 @@ protected:
     QMap<QString, QByteArray> offered()
     {
         QMap<QString, QByteArray> all;
-        for (const QString& t : xclip.targets()) {
+        for (const QString& t : xclip->targets()) {
             if (t != u"TARGETS" && t != u"MULTIPLE" && t != u"TIMESTAMP" && t != u"SAVE_TARGETS")
-                all.insert(t, xclip.read(t));
+                all.insert(t, xclip->read(t));
         }
         return all;
     }
 
-    QTemporaryDir dir;
-    QString appDir;
-    QString ini;
+    ProgramUnderTest run;
+    QTemporaryDir& dir = run.dir;
+    const QString& appDir = run.appDir;
+    const QString& ini = run.ini;
     QProcess program;
     QProcess manager;
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
 };
 } // namespace
 
@@ -147,27 +137,24 @@ TEST_F(ClipboardAtExit, ACutTextOutlivesTheProgramUntilAnotherProgramTakesTheCli
     putBytes(appDir + QStringLiteral("/pttxt5.dat"), text);
     launch();
     // 編集 → 切り取り → ５
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window(), QStringLiteral("key"),
-                       QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+e"), QStringLiteral("t"),
-                       QStringLiteral("5")});
-    ASSERT_TRUE(waitFor([&] { return xclip.read().startsWith(QStringLiteral(u"切り取った行 0").toUtf8()); }, 5000));
-    const QByteArray cut = xclip.read();
+    desktop::Current().keysToFocus(window(), {QStringLiteral("alt+e"), QStringLiteral("t"), QStringLiteral("5")}, 150);
+    ASSERT_TRUE(waitFor([&] { return xclip->read().startsWith(QStringLiteral(u"切り取った行 0").toUtf8()); }, 5000));
+    const QByteArray cut = xclip->read();
     ASSERT_GT(cut.size(), 3 * 1000 * 1000);
 
     const qint64 ms = quit();
     std::printf("exit took %lld ms\n", static_cast<long long>(ms));
     // The memory is gone with the cut; the clipboard still has it.
     EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("/pttxt5.dat")));
-    EXPECT_EQ(xclip.read(), cut);
-    EXPECT_EQ(xclip.read(QStringLiteral("text/plain")), cut);
+    EXPECT_EQ(xclip->read(), cut);
+    EXPECT_EQ(xclip->read(QStringLiteral("text/plain")), cut);
     const QList<pid_t> keepers = runningKeepers();
     ASSERT_EQ(keepers.size(), 1);
 
     // Another program's copy ends the keeper.
-    xclip.offer("newer");
+    xclip->offer("newer");
     EXPECT_TRUE(waitFor([&] { return runningKeepers().isEmpty(); }, 5000));
-    EXPECT_EQ(xclip.read(), "newer");
+    EXPECT_EQ(xclip->read(), "newer");
 }
 
 TEST_F(ClipboardAtExit, KeptClipboardServesEveryTargetItOfferedAfterTheProgramEnds)
@@ -183,7 +170,7 @@ TEST_F(ClipboardAtExit, KeptClipboardServesEveryTargetItOfferedAfterTheProgramEn
     putBytes(appDir + QStringLiteral("/ptwmf0.wmf"), wmf);
     launch();
     ASSERT_TRUE(waitFor([&] {
-        const QStringList t = xclip.targets();
+        const QStringList t = xclip->targets();
         return t.contains(QStringLiteral("image/png")) && t.contains(QStringLiteral("image/x-wmf"));
     }, 5000));
     const QMap<QString, QByteArray> before = offered();
@@ -204,9 +191,9 @@ TEST_F(ClipboardAtExit, KeptClipboardServesEveryTargetItOfferedAfterTheProgramEn
         EXPECT_TRUE(same)
             << t.key().toStdString() << ": " << after.value(t.key()).size() << " bytes, offered " << t.value().size();
     }
-    EXPECT_EQ(xclip.read(), QStringLiteral(u"終了後も").toUtf8());
-    EXPECT_EQ(QImage::fromData(xclip.read(QStringLiteral("image/png"))).convertToFormat(QImage::Format_RGB32), img);
-    EXPECT_EQ(xclip.read(QStringLiteral("image/x-wmf")), wmf);
+    EXPECT_EQ(xclip->read(), QStringLiteral(u"終了後も").toUtf8());
+    EXPECT_EQ(QImage::fromData(xclip->read(QStringLiteral("image/png"))).convertToFormat(QImage::Format_RGB32), img);
+    EXPECT_EQ(xclip->read(QStringLiteral("image/x-wmf")), wmf);
 }
 
 TEST_F(ClipboardAtExit, AClipboardManagerTakesTheContentAndNoKeeperStarts)
@@ -214,7 +201,7 @@ TEST_F(ClipboardAtExit, AClipboardManagerTakesTheContentAndNoKeeperStarts)
     startManager(QStringLiteral("save"));
     putBytes(appDir + QStringLiteral("/pttxt0.dat"), QStringLiteral(u"管理者へ\r\n").toUtf8());
     launch();
-    ASSERT_TRUE(waitFor([&] { return xclip.read() == QStringLiteral(u"管理者へ").toUtf8(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return xclip->read() == QStringLiteral(u"管理者へ").toUtf8(); }, 5000));
 
     const qint64 ms = quit();
     std::printf("exit took %lld ms\n", static_cast<long long>(ms));
@@ -236,14 +223,14 @@ TEST_F(ClipboardAtExit, AManagerThatDoesNotTakeTheContentLeavesItToTheKeeper)
         putBytes(appDir + QStringLiteral("/pttxt0.dat"), QStringLiteral(u"管理者なし %1\r\n").arg(mode).toUtf8());
         launch();
         const QByteArray text = QStringLiteral(u"管理者なし %1").arg(mode).toUtf8();
-        ASSERT_TRUE(waitFor([&] { return xclip.read() == text; }, 5000));
+        ASSERT_TRUE(waitFor([&] { return xclip->read() == text; }, 5000));
         const qint64 ms = quit();
         std::printf("%s: exit took %lld ms\n", qPrintable(mode), static_cast<long long>(ms));
-        EXPECT_EQ(xclip.read(), text);
+        EXPECT_EQ(xclip->read(), text);
         EXPECT_EQ(runningKeepers().size(), 1);
         manager.closeWriteChannel();
         StopProcess(manager, 2000, 2000);
-        xclip.offer("next");
+        xclip->offer("next");
         EXPECT_TRUE(waitFor([&] { return runningKeepers().isEmpty(); }, 5000));
     }
 }
@@ -252,9 +239,9 @@ TEST_F(ClipboardAtExit, NoKeeperWhenTheClipboardIsAnotherProgramsAtExit)
 {
     putBytes(ini, "[Settei]\nTitleLogo=1\nPastrel=0\n");
     launch();
-    xclip.offer("theirs");
+    xclip->offer("theirs");
     quit();
     QThread::msleep(300);
     EXPECT_TRUE(runningKeepers().isEmpty());
-    EXPECT_EQ(xclip.read(), "theirs");
+    EXPECT_EQ(xclip->read(), "theirs");
 }

@@ -3,7 +3,6 @@
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
-#include "WindowManager.h"
 #include "app/Environment.h"
 #include "platform/Ui.h"
 
@@ -14,18 +13,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-QStringList shownWindows(qint64 pid)
-{
-    return RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(pid)})
-        .split(u'\n', Qt::SkipEmptyParts);
-}
+QStringList shownWindows(qint64 pid) { return desktop::Current().windowsOf(pid); }
 
-bool isDialog(const QString& id)
-{
-    return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
-        .contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG"));
-}
+bool isDialog(const QString& id) { return desktop::Current().kindOf(id) == desktop::WindowKind::Dialog; }
 
 QStringList dialogsOf(qint64 pid)
 {
@@ -48,17 +38,11 @@ bool mainWindowShown(qint64 pid)
 
 TEST(JapaneseFont, ItsAbsenceIsSaidOnceAtStartAndNothingIsSaidWithIt)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QProcess wm;
-    const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")));
-    ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
-    const QString appDir = dir.filePath(QStringLiteral("app"));
-    ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir));
+    PASTREL_SKIP_WITHOUT_DESKTOP();
+    ProgramUnderTest run;
+    ASSERT_EQ(run.prepare(true).toStdString(), "");
     // The title window shown too: a window more that could bring the message again.
-    putBytes(dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini")), "[Settei]\nTitleLogo=0\n");
+    putBytes(run.ini, "[Settei]\nTitleLogo=0\n");
 
     const struct {
         const char* what;
@@ -70,13 +54,10 @@ TEST(JapaneseFont, ItsAbsenceIsSaidOnceAtStartAndNothingIsSaidWithIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QProcessEnvironment env = PrivateFoldersEnvironment(dir.path());
+        QProcessEnvironment env = run.environment();
         env.insert(QStringLiteral("FONTCONFIG_FILE"), QLatin1String(c.fonts));
         QProcess program;
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(appDir + QStringLiteral("/pastrel"), {});
-        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(run.launch(program, env));
         const qint64 pid = program.processId();
 
         int said = 0;
@@ -85,11 +66,9 @@ TEST(JapaneseFont, ItsAbsenceIsSaidOnceAtStartAndNothingIsSaidWithIt)
             const QStringList boxes = dialogsOf(pid);
             if (!boxes.isEmpty()) {
                 ++said;
-                EXPECT_EQ(RunTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), boxes.first()}).trimmed(),
-                          QString::fromUtf16(kAppTitle));
+                EXPECT_EQ(desktop::Current().titleOf(boxes.first()), QString::fromUtf16(kAppTitle));
                 EXPECT_FALSE(mainWindowShown(pid)) << "the message comes before the main window";
-                RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes.first(),
-                                                 QStringLiteral("key"), QStringLiteral("Return")});
+                desktop::Current().keysToFocus(boxes.first(), {QStringLiteral("Return")});
                 waitFor([&] { return !shownWindows(pid).contains(boxes.first()); }, 5000);
             }
             return mainWindowShown(pid);
@@ -100,7 +79,6 @@ TEST(JapaneseFont, ItsAbsenceIsSaidOnceAtStartAndNothingIsSaidWithIt)
         EXPECT_EQ(said, c.messages);
         StopProcess(program, 10000, 2000);
     }
-    StopProcess(wm, 5000, 2000);
 }
 
 // Readable without a Japanese font: plain ASCII, naming the packages that bring one.

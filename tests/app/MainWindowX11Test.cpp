@@ -1,7 +1,8 @@
 // The Edit menu against the real X11 clipboard, with xclip as the other program.
 #include "MainWindowDoubles.h"
 #include "TestFiles.h"
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
 
 #include "app/Environment.h"
 #include "app/frmMain.h"
@@ -11,6 +12,7 @@
 #include "platform/qt/QtClipboardService.h"
 #include "toolbar/ToolbarStrip.h"
 
+#include <QClipboard>
 #include <QAction>
 #include <QLabel>
 #include <QBuffer>
@@ -35,8 +37,7 @@ class MainWindowX11 : public ::testing::Test, protected PortDoubles {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server";
+        PASTREL_SKIP_WITHOUT_DESKTOP();
         prepareProgramFolder();
         clipboard = std::make_unique<QtClipboardService>();
         platform = std::make_unique<Platform>(platformWith(*clipboard));
@@ -55,35 +56,35 @@ protected:
     std::unique_ptr<QtClipboardService> clipboard;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<frmMain> window;
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
 };
 } // namespace
 
 TEST_F(MainWindowX11, TextPastedIntoMemory3AndCopiedBackIsExact)
 {
     const QString text = QStringLiteral(u"貼り付けテスト\r\n二行目\r\n末尾\r\n");
-    xclip.offer(text.toUtf8());
+    xclip->offer(text.toUtf8());
     run("mnuEditPasto3");
     EXPECT_EQ(state.bank.text(3), text);
     EXPECT_EQ(window->Text1()->text(), text);
 
     QGuiApplication::clipboard()->clear();
     run("mnuEditCopy3");
-    EXPECT_EQ(xclip.read(), text.toUtf8());
+    EXPECT_EQ(xclip->read(), text.toUtf8());
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(MainWindowX11, BitmapPastedAndCopiedBack)
 {
     run("mnuFileBmp");
-    xclip.offer(png(qRgb(200, 100, 50)), QStringLiteral("image/png"));
+    xclip->offer(png(qRgb(200, 100, 50)), QStringLiteral("image/png"));
     run("mnuEditPasto3");
     ASSERT_TRUE(state.bank.bitmap(3).isBitmap());
     EXPECT_EQ(state.bank.bitmap(3).image().pixel(3, 4), qRgb(1, 2, 3));
 
     QGuiApplication::clipboard()->clear();
     run("mnuEditCopy3");
-    const QImage back = QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG");
+    const QImage back = QImage::fromData(xclip->read(QStringLiteral("image/png")), "PNG");
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.pixel(3, 4), qRgb(1, 2, 3));
     EXPECT_EQ(back.pixel(0, 0), qRgb(200, 100, 50));
@@ -92,29 +93,26 @@ TEST_F(MainWindowX11, BitmapPastedAndCopiedBack)
 TEST_F(MainWindowX11, CopyingATextMemoryKeepsAnotherProgramsPicture)
 {
     state.bank.setText(1, QStringLiteral(u"テキスト"));
-    xclip.offer(png(qRgb(0, 0, 255)), QStringLiteral("image/png"));
+    xclip->offer(png(qRgb(0, 0, 255)), QStringLiteral("image/png"));
     run("mnuEditCopy1");
-    const QStringList targets = xclip.targets();
+    const QStringList targets = xclip->targets();
     EXPECT_TRUE(targets.contains(QStringLiteral("image/png")));
-    EXPECT_EQ(QString::fromUtf8(xclip.read()), QStringLiteral(u"テキスト"));
+    EXPECT_EQ(QString::fromUtf8(xclip->read()), QStringLiteral(u"テキスト"));
 }
 
 TEST_F(MainWindowX11, ClearingTheClipboardFromTheMenu)
 {
-    xclip.offer(QByteArray("gone soon"));
+    xclip->offer(QByteArray("gone soon"));
     run("mnuEditClip");
-    EXPECT_TRUE(xclip.targets().isEmpty());
+    EXPECT_TRUE(xclip->targets().isEmpty());
     EXPECT_TRUE(window->Text1()->text().isEmpty());
 }
 
 namespace {
-// Real pointer events through XTEST, while our event loop keeps running.
-void xdotool(const QStringList& args)
+// A real click where the pointer is, then a moment for our event loop to take it.
+void press(int button)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForStarted();
-    waitFor([&] { return p.state() == QProcess::NotRunning; }, 5000);
+    desktop::Current().pressButton(button);
     QTest::qWait(100);
 }
 } // namespace
@@ -122,23 +120,23 @@ void xdotool(const QStringList& args)
 TEST_F(MainWindowX11, ToolbarRightClickPastesIntoMemory3AndLeftClickCopiesItBack)
 {
     const QString text = QStringLiteral(u"ツールバー経由\r\nの貼り付け");
-    xclip.offer(text.toUtf8());
+    xclip->offer(text.toUtf8());
     const ToolbarStrip* strip = window->toolbar();
     const QPoint centre = strip->mapToGlobal(strip->Image1(5)->geometry().center()); // memory 3
-    const QString x = QString::number(centre.x()), y = QString::number(centre.y());
-    xdotool({QStringLiteral("mousemove"), x, y});
-    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    desktop::Current().movePointer(centre);
+    QTest::qWait(100);
+    press(3);
     waitFor([&] { return state.bank.text(3) == text; });
     EXPECT_EQ(state.bank.text(3), text);
     EXPECT_EQ(window->Text1()->text(), text);
 
     QGuiApplication::clipboard()->clear();
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    press(1);
     waitFor([&] { return QGuiApplication::clipboard()->ownsClipboard(); });
-    EXPECT_EQ(xclip.read(), text.toUtf8());
+    EXPECT_EQ(xclip->read(), text.toUtf8());
 
     // The middle button empties the memory.
-    xdotool({QStringLiteral("click"), QStringLiteral("2")});
+    press(2);
     waitFor([&] { return state.bank.text(3).isEmpty(); });
     EXPECT_TRUE(state.bank.text(3).isEmpty());
 }

@@ -4,8 +4,9 @@
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
-#include "XclipTool.h"
+#include "desktop/Desktop.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,13 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-QStringList windowsOf(qint64 pid)
-{
-    return RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(pid)})
-        .split(u'\n', Qt::SkipEmptyParts);
-}
-
 // Memory files anywhere below the folder.
 QStringList memoryFilesIn(const QString& folder)
 {
@@ -49,8 +43,7 @@ unsigned modeOf(const QString& path)
 
 TEST(MemoryFolder, InstalledProgramKeepsMemoriesInTheUsersDataFolderABuildCopyBesideItself)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server";
+    PASTREL_SKIP_WITHOUT_DESKTOP();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString prefix = dir.filePath(QStringLiteral("prefix"));
@@ -70,7 +63,7 @@ TEST(MemoryFolder, InstalledProgramKeepsMemoriesInTheUsersDataFolderABuildCopyBe
         {"installed", prefix + QStringLiteral("/bin/pastrel"), prefix + QStringLiteral("/lib/pastrel"), true},
         {"build folder copy", buildCopy + QStringLiteral("/pastrel"), buildCopy, false},
     };
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString home = dir.filePath(QStringLiteral("home-%1").arg(c.inDataFolder));
@@ -81,14 +74,11 @@ TEST(MemoryFolder, InstalledProgramKeepsMemoriesInTheUsersDataFolderABuildCopyBe
         const QString dataFolder = home + QStringLiteral("/.local/share/Pastrel/Pastrel");
 
         QProcess program;
-        program.setProcessEnvironment(PrivateHomeEnvironment(home));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(c.start, {});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return !windowsOf(program.processId()).isEmpty(); }, 30000)) << "no window";
+        ASSERT_TRUE(StartProgram(program, c.start, PrivateHomeEnvironment(home), 10000));
+        ASSERT_TRUE(waitFor([&] { return !desktop::Current().windowsOf(program.processId()).isEmpty(); }, 30000)) << "no window";
         QThread::msleep(300);
         const QByteArray text = QStringLiteral(u"誰のメモリ").toUtf8();
-        xclip.offer(text);
+        xclip->offer(text);
         ::kill(pid_t(program.processId()), SIGTERM);
         ASSERT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 15000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

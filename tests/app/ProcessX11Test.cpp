@@ -2,8 +2,10 @@
 // path, and a second copy is refused without touching what the first keeps.
 #include "ProgramProcess.h"
 #include "TestFiles.h"
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -22,11 +24,8 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server";
-        appDir = dir.filePath(QStringLiteral("app"));
-        ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir));
-        ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
+        PASTREL_SKIP_WITHOUT_DESKTOP();
+        ASSERT_EQ(run.prepare(false).toStdString(), "");
         putBytes(ini, "[Settei]\nTitleLogo=1\nPastrel=1\n");
     }
     void TearDown() override
@@ -41,36 +40,21 @@ protected:
             QGuiApplication::clipboard()->clear();
     }
 
-    void launch(QProcess& p)
-    {
-        const QProcessEnvironment env = PrivateFoldersEnvironment(dir.path());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(appDir + QStringLiteral("/pastrel"), {});
-        ASSERT_TRUE(p.waitForStarted());
-    }
+    void launch(QProcess& p) { ASSERT_TRUE(run.launch(p)); }
 
-    // Windows of a process, as xdotool finds them.
-    static QStringList windowsOf(qint64 pid)
-    {
-        QProcess x;
-        x.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                            QStringLiteral("--pid"), QString::number(pid)});
-        x.waitForFinished(3000);
-        return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    static QStringList windowsOf(qint64 pid) { return desktop::Current().windowsOf(pid); }
 
     bool waitForWindow(QProcess& p)
     {
         return waitFor([&] { return !windowsOf(p.processId()).isEmpty(); }, 10000);
     }
 
-    QTemporaryDir dir;
-    QString appDir;
-    QString ini;
+    ProgramUnderTest run;
+    const QString& appDir = run.appDir;
+    const QString& ini = run.ini;
     QProcess first;
     QProcess second;
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
 };
 } // namespace
 
@@ -84,7 +68,7 @@ TEST_F(Program, EveryTerminationSignalSavesMemoriesAndSettings)
         ASSERT_TRUE(waitForWindow(first));
         QThread::msleep(300);
         // With the clipboard option on, the clipboard's text at exit is kept.
-        xclip.offer(QStringLiteral(u"終了時のクリップボード").toUtf8());
+        xclip->offer(QStringLiteral(u"終了時のクリップボード").toUtf8());
         ::kill(pid_t(first.processId()), sig);
         ASSERT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
         EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
@@ -107,8 +91,7 @@ TEST_F(Program, SecondCopyIsRefusedAndTouchesNothing)
     ASSERT_EQ(second.state(), QProcess::Running);
     const QStringList boxes = windowsOf(second.processId());
     ASSERT_EQ(boxes.size(), 1);
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes.first(),
-                                                   QStringLiteral("key"), QStringLiteral("Return")});
+    desktop::Current().keysToFocus(boxes.first(), {QStringLiteral("Return")});
     ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(bytesOf(ini), iniBefore);
@@ -126,7 +109,7 @@ TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
     launch(first);
     ASSERT_TRUE(waitForWindow(first));
     QThread::msleep(300);
-    xclip.offer(QStringLiteral(u"次回まで").toUtf8());
+    xclip->offer(QStringLiteral(u"次回まで").toUtf8());
     ::kill(pid_t(first.processId()), SIGTERM);
     ASSERT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(bytesOf(appDir + QStringLiteral("/ptbmp2.bmp")), bmp);
@@ -134,10 +117,10 @@ TEST_F(Program, MemoriesAndTheClipboardSurviveARestart)
     EXPECT_TRUE(bytesOf(ini).contains("MainTop="));
 
     // The next start puts the kept text back onto the clipboard.
-    xclip.offer(QByteArray("something else"));
+    xclip->offer(QByteArray("something else"));
     launch(second);
     ASSERT_TRUE(waitForWindow(second));
-    EXPECT_TRUE(waitFor([&] { return xclip.read() == QStringLiteral(u"次回まで").toUtf8(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return xclip->read() == QStringLiteral(u"次回まで").toUtf8(); }, 5000));
     ::kill(pid_t(second.processId()), SIGTERM);
     ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
 }

@@ -3,7 +3,6 @@
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
-#include "WindowManager.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -14,12 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString mainWindowOf(qint64 pid)
-{
-    return RunTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Pastrel for Windows$")})
-        .section(u'\n', 0, 0);
-}
+QString mainWindowOf(qint64 pid) { return desktop::Current().windowsOf(pid, QStringLiteral("^Pastrel for Windows$")).value(0); }
 
 // The client area as the X server has it, and the window manager's frame around it.
 struct Placed {
@@ -28,34 +22,14 @@ struct Placed {
     QRect framed() const { return client.marginsAdded(frame); }
 };
 
-Placed placeOf(const QString& id)
-{
-    const QString info = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-    const auto field = [&](const char* name) {
-        return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name))).match(info).captured(1).toInt();
-    };
-    Placed p;
-    p.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
-    const QString extents = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents);
-    if (m.hasMatch())
-        p.frame = QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
-    return p;
-}
+Placed placeOf(const QString& id) { return {desktop::Current().geometryOf(id), desktop::Current().frameOf(id)}; }
 } // namespace
 
 TEST(WindowPlace, APlaceSavedOnALargerScreenComesBackWholeOnThisOne)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QProcess wm;
-    const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")));
-    ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
-    const QString appDir = dir.filePath(QStringLiteral("app"));
-    ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir));
+    PASTREL_SKIP_WITHOUT_DESKTOP();
+    ProgramUnderTest run;
+    ASSERT_EQ(run.prepare(true).toStdString(), "");
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QSize least(5000 / 15, 3000 / 15);
 
@@ -70,15 +44,11 @@ TEST(WindowPlace, APlaceSavedOnALargerScreenComesBackWholeOnThisOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
-        putBytes(ini, QStringLiteral("[Position]\nMainLeft=%1\nMainTop=%2\nMainWidth=%3\nMainHeight=%4\n[Settei]\nTitleLogo=1\n")
+        putBytes(run.ini, QStringLiteral("[Position]\nMainLeft=%1\nMainTop=%2\nMainWidth=%3\nMainHeight=%4\n[Settei]\nTitleLogo=1\n")
                           .arg(c.saved.left() * 15).arg(c.saved.top() * 15).arg(c.saved.width() * 15).arg(c.saved.height() * 15)
                           .toUtf8());
         QProcess program;
-        program.setProcessEnvironment(PrivateFoldersEnvironment(dir.path()));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(appDir + QStringLiteral("/pastrel"), {});
-        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(run.launch(program));
         QString id;
         ASSERT_TRUE(waitFor([&] { return !(id = mainWindowOf(program.processId())).isEmpty(); }, 15000)) << "no window";
         // Framed, and moved once more where the frame stands out.
@@ -95,5 +65,4 @@ TEST(WindowPlace, APlaceSavedOnALargerScreenComesBackWholeOnThisOne)
         EXPECT_EQ(p.client.height(), std::min(c.saved.height(), screen.height() - p.frame.top() - p.frame.bottom()));
         StopProcess(program, 10000, 2000);
     }
-    StopProcess(wm, 5000, 2000);
 }

@@ -1,14 +1,15 @@
 // A user's sessions with the installed program: a real window manager, a private home, real
-// input from outside (xdotool) and xclip as the other program on the clipboard. What the
+// input from outside and another program on the clipboard, through the desktop driver. What the
 // windows show is compared against reviewed screenshots in reference/.
-#include "Desktop.h"
 #include "FifoWatch.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
-#include "WindowManager.h"
 #include "WmfBuilder.h"
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
+#include "desktop/Screenshots.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -38,8 +39,7 @@ class Session : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server";
+        PASTREL_SKIP_WITHOUT_DESKTOP();
         ASSERT_TRUE(dir.isValid());
         prefix = dir.filePath(QStringLiteral("prefix"));
         int code = 0;
@@ -55,9 +55,9 @@ protected:
         QFile::setPermissions(home + QStringLiteral("/run"), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
         ini = home + QStringLiteral("/.config/Pastrel/Pastrel.ini");
 
-        const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")), home);
+        const QString wmError = desk.startWindowManager(dir.filePath(QStringLiteral("wm")), home);
         ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
-        parkPointer();
+        desk.parkPointer();
     }
 
     void TearDown() override
@@ -67,7 +67,7 @@ protected:
         // The help viewer runs on its own; it is ours all the same.
         for (qint64 pid : viewers)
             ::kill(pid_t(pid), SIGTERM);
-        StopProcess(wm, 5000, 2000);
+        desk.stopWindowManager();
         if (QGuiApplication::platformName() == u"xcb")
             QGuiApplication::clipboard()->clear();
     }
@@ -84,10 +84,7 @@ protected:
         QProcessEnvironment env = PrivateHomeEnvironment(home);
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(prefix + QStringLiteral("/bin/pastrel"), {});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(StartProgram(p, prefix + QStringLiteral("/bin/pastrel"), env, 10000));
     }
 
     // Starts the program and waits for its main window with the menus on; finds its buttons.
@@ -99,7 +96,7 @@ protected:
 
     QString attach()
     {
-        const std::optional<QString> id = waitForWindow(program.processId(), kMainTitle, 60000);
+        const std::optional<QString> id = desk.waitForWindow(program.processId(), kMainTitle, 60000);
         if (!id) {
             ADD_FAILURE() << "no main window";
             return {};
@@ -107,8 +104,8 @@ protected:
         main = *id;
         // The toolbar takes clicks once the start is over, which the title window's end shows.
         EXPECT_TRUE(waitFor([&] {
-            const QStringList ids = windowsOf(program.processId());
-            return std::none_of(ids.begin(), ids.end(), isSplash);
+            const QStringList ids = desk.windowsOf(program.processId());
+            return std::none_of(ids.begin(), ids.end(), [&](const QString& id) { return desk.kindOf(id) == WindowKind::Splash; });
         }, 60000)) << "the title window stays";
         findButtons();
         return main;
@@ -119,14 +116,14 @@ protected:
     void findButtons()
     {
         buttons.clear();
-        parkPointer();
+        desk.parkPointer();
         for (int item : {kText, kBitmap, kMetafile, kMemory1, kExit, kBar, kSet, kHelp}) {
             const QImage glyph(QStringLiteral(PASTREL_E2E_RESOURCE_DIR "/toolbar/glyph_%1.xpm").arg(item, 2, 10, QLatin1Char('0')));
             std::optional<QPoint> at;
             waitFor([&] {
-                const QRect g = geometryOf(main);
+                const QRect g = desk.geometryOf(main);
                 const QRect top(g.x(), g.y(), g.width(), std::min(g.height(), 120));
-                at = find(grab(top), glyph);
+                at = find(desk.grab(top), glyph);
                 if (at)
                     *at += top.topLeft();
                 return at.has_value();
@@ -142,7 +139,7 @@ protected:
         return buttons.value(item);
     }
 
-    void clickButton(int item, int mouse) { click(button(item), mouse); }
+    void clickButton(int item, int mouse) { desk.click(button(item), mouse); }
 
     // Waits until the window looks like its reference image; on a refresh run, writes the
     // reference once the window stopped changing.
@@ -181,29 +178,30 @@ protected:
                       << "-actual.png and -diff.png";
     }
 
-    std::optional<QString> dialog(const QString& title) { return waitForWindow(program.processId(), title, 30000); }
+    std::optional<QString> dialog(const QString& title) { return desk.waitForWindow(program.processId(), title, 30000); }
 
     bool closed(const QString& id, qint64 pid)
     {
-        return waitFor([&] { return !windowsOf(pid).contains(id); }, 20000);
+        return waitFor([&] { return !desk.windowsOf(pid).contains(id); }, 20000);
     }
 
     // The clipboard as the other program reads it, once it holds what is expected.
     bool clipboardBecomes(const QString& target, const std::function<bool(const QByteArray&)>& ok)
     {
-        return waitFor([&] { return xclip.targets().contains(target) && ok(xclip.read(target)); }, 15000);
+        return waitFor([&] { return xclip->targets().contains(target) && ok(xclip->read(target)); }, 15000);
     }
 
     bool ends(QProcess& p) { return waitFor([&] { return p.state() == QProcess::NotRunning; }, 30000); }
 
     QTemporaryDir dir;
     QString prefix, programDir, home, ini;
-    QProcess wm, program, second;
+    Desktop& desk = Current();
+    QProcess program, second;
     QString main;
     QMap<int, QPoint> buttons;
     QList<qint64> viewers;
     QMap<QString, QString> extraEnv; // for the program
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
 };
 
 QImage testBitmap()
@@ -224,11 +222,12 @@ bool samePixels(const QImage& a, const QImage& b)
 // a few seconds).
 QImage settled(const QString& id)
 {
-    QImage before, now = grabWindow(id);
+    Desktop& desk = Current();
+    QImage before, now = desk.grabWindow(id);
     for (int i = 0; i < 20 && now != before; ++i) {
         before = now;
         waitFor([] { return false; }, 150);
-        now = grabWindow(id);
+        now = desk.grabWindow(id);
     }
     return now;
 }
@@ -337,21 +336,21 @@ QString settingIn(const QByteArray& ini, const QString& section, const QString& 
 TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
 {
     writeSettings("TitleLogo=0\nSecondStart=0\n");
-    xclip.offer(QStringLiteral(u"起動時のクリップボード").toUtf8());
+    xclip->offer(QStringLiteral(u"起動時のクリップボード").toUtf8());
     launch(program);
 
     QString title;
     ASSERT_TRUE(waitFor([&] {
-        for (const QString& id : windowsOf(program.processId()))
-            if (isSplash(id))
+        for (const QString& id : desk.windowsOf(program.processId()))
+            if (desk.kindOf(id) == WindowKind::Splash)
                 title = id;
         return !title.isEmpty();
     }, 60000)) << "no title window";
-    expectLooksLike(QStringLiteral("title"), [&] { return grabWindow(title); });
+    expectLooksLike(QStringLiteral("title"), [&] { return desk.grabWindow(title); });
     ASSERT_TRUE(closed(title, program.processId())) << "the title window stays";
 
     ASSERT_FALSE(attach().isEmpty());
-    expectLooksLike(QStringLiteral("main"), [&] { parkPointer(); return grabWindow(main); });
+    expectLooksLike(QStringLiteral("main"), [&] { desk.parkPointer(); return desk.grabWindow(main); });
 
     const QByteArray text = QStringLiteral(u"日本語のテキスト　一番目のメモリ").toUtf8();
     const QImage bitmap = testBitmap();
@@ -372,19 +371,19 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
         clickButton(c.format, 1);
-        xclip.offer(c.offered, c.target);
+        xclip->offer(c.offered, c.target);
         clickButton(kMemory1, 3); // right: paste into memory 1
         // Something else on the clipboard, so what comes back can only come from the memory.
         waitFor([] { return false; }, 300);
-        xclip.offer(QByteArray("placeholder"));
+        xclip->offer(QByteArray("placeholder"));
         clickButton(kMemory1, 1); // left: copy memory 1
         EXPECT_TRUE(clipboardBecomes(c.target, c.same)) << "memory 1 did not come back";
     }
     // The last memory shown is the metafile.
-    expectLooksLike(QStringLiteral("main-metafile"), [&] { parkPointer(); return grabWindow(main); });
+    expectLooksLike(QStringLiteral("main-metafile"), [&] { desk.parkPointer(); return desk.grabWindow(main); });
 
     clickButton(kExit, 1);
-    ASSERT_TRUE(ends(program)) << "終了 did not end the program\n" << describeProcess(program.processId()).toStdString();
+    ASSERT_TRUE(ends(program)) << "終了 did not end the program\n" << desk.describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // Installed, the program keeps the memories in the user's data folder, even though its own
@@ -399,17 +398,17 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
     ASSERT_FALSE(start().isEmpty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
-        xclip.offer(QByteArray("placeholder"));
+        xclip->offer(QByteArray("placeholder"));
         clickButton(c.format, 1);
         clickButton(kMemory1, 1);
         EXPECT_TRUE(clipboardBecomes(c.target, c.same)) << "memory 1 did not survive the restart";
     }
     // Closed with the window manager's close box: the window manager asks the window to close.
-    const std::optional<QPoint> closeBox = closeBoxOf(main);
+    const std::optional<QPoint> closeBox = desk.closeBoxOf(main);
     ASSERT_TRUE(closeBox) << "the window has no title bar";
-    click(*closeBox, 1);
+    desk.click(*closeBox, 1);
     ASSERT_TRUE(ends(program)) << "closing the window did not end the program\n"
-                                 << describeProcess(program.processId()).toStdString();
+                                 << desk.describeProcess(program.processId()).toStdString();
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(bytesOf(memories + QStringLiteral("/pttxt1.dat")), text + "\r\n");
 }
@@ -417,21 +416,21 @@ TEST_F(Session, MemoriesOfEveryFormatComeBackAndSurviveARestart)
 TEST_F(Session, ASecondStartIsRefusedWhileTheFirstRuns)
 {
     writeSettings("TitleLogo=1\nSecondStart=0\n");
-    xclip.offer(QStringLiteral(u"起動時のクリップボード").toUtf8());
+    xclip->offer(QStringLiteral(u"起動時のクリップボード").toUtf8());
     ASSERT_FALSE(start().isEmpty());
     const QByteArray settings = bytesOf(ini);
 
     launch(second);
-    const std::optional<QString> box = waitForWindow(second.processId(), kMainTitle, 60000);
+    const std::optional<QString> box = desk.waitForWindow(second.processId(), kMainTitle, 60000);
     ASSERT_TRUE(box) << "the second copy shows no message";
-    EXPECT_EQ(windowsOf(second.processId()).size(), 1) << "the second copy shows more than its message";
-    expectLooksLike(QStringLiteral("second-start"), [&] { return grabWindow(*box); });
-    ASSERT_TRUE(keys(*box, {QStringLiteral("Return")}));
+    EXPECT_EQ(desk.windowsOf(second.processId()).size(), 1) << "the second copy shows more than its message";
+    expectLooksLike(QStringLiteral("second-start"), [&] { return desk.grabWindow(*box); });
+    ASSERT_TRUE(desk.keys(*box, {QStringLiteral("Return")}));
     ASSERT_TRUE(ends(second));
     EXPECT_EQ(second.exitCode(), 0);
 
     EXPECT_EQ(program.state(), QProcess::Running);
-    EXPECT_EQ(windowsOf(program.processId(), kMainTitle), QStringList{main});
+    EXPECT_EQ(desk.windowsOf(program.processId(), kMainTitle), QStringList{main});
     EXPECT_EQ(bytesOf(ini), settings);
 }
 
@@ -439,7 +438,7 @@ TEST_F(Session, ASecondStartIsRefusedWhileTheFirstRuns)
 TEST_F(Session, DialogsKeepWhatWasConfirmed)
 {
     writeSettings("TitleLogo=1\nSecondStart=0\nCyaret=0\n");
-    xclip.offer(QStringLiteral(u"起動時のクリップボード").toUtf8());
+    xclip->offer(QStringLiteral(u"起動時のクリップボード").toUtf8());
     ASSERT_FALSE(start().isEmpty());
     const QString othersTitle = QStringLiteral(u"^その他の設定$");
     const QString toolbarTitle = QStringLiteral(u"^ツールバーの設定$");
@@ -449,26 +448,26 @@ TEST_F(Session, DialogsKeepWhatWasConfirmed)
     std::optional<QString> d = dialog(othersTitle);
     ASSERT_TRUE(d) << "SET opened no dialog";
     // The focus starts on the first box; the fourth is the caret position.
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space"),
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("space"),
                           QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     EXPECT_TRUE(waitFor([&] { return bytesOf(ini).contains("Cyaret=1"); }, 10000)) << bytesOf(ini).toStdString();
     // Opened again from the menu, it shows the box checked.
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("o")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+s"), QStringLiteral("o")}));
     d = dialog(othersTitle);
     ASSERT_TRUE(d) << "設定→その他の設定 opened no dialog";
-    expectLooksLike(QStringLiteral("others-reopened"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("others-reopened"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     // The status bar shows the caret position now.
-    expectLooksLike(QStringLiteral("main-caret"), [&] { parkPointer(); return grabWindow(main); });
+    expectLooksLike(QStringLiteral("main-caret"), [&] { desk.parkPointer(); return desk.grabWindow(main); });
 
     // Toolbar settings from BAR: the last shown button (help) hidden, OK.
     clickButton(kBar, 1);
     d = dialog(toolbarTitle);
     ASSERT_TRUE(d) << "BAR opened no dialog";
     const QByteArray before = bytesOf(ini);
-    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+a"), QStringLiteral("End"), QStringLiteral("alt+r"), QStringLiteral("alt+y")}));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("alt+a"), QStringLiteral("End"), QStringLiteral("alt+r"), QStringLiteral("alt+y")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     EXPECT_TRUE(waitFor([&] { return bytesOf(ini) != before && bytesOf(ini).contains("ToolBar="); }, 10000));
     findButtons();
@@ -477,76 +476,75 @@ TEST_F(Session, DialogsKeepWhatWasConfirmed)
     clickButton(kBar, 1);
     d = dialog(toolbarTitle);
     ASSERT_TRUE(d) << "BAR opened no dialog the second time";
-    expectLooksLike(QStringLiteral("toolbar-reopened"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("toolbar-reopened"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // Sound settings from the menu (its two entries share the letter W: the second is the
     // dialog): the start sound becomes tada.wav of the program's folder, OK.
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("w"), QStringLiteral("w"), QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+s"), QStringLiteral("w"), QStringLiteral("w"), QStringLiteral("Return")}));
     const QString soundsTitle = QStringLiteral(u"^ｻｳﾝﾄﾞのﾌﾟﾛﾊﾟﾃｨ$");
     d = dialog(soundsTitle);
     ASSERT_TRUE(d) << "設定→サウンド opened no dialog";
     // The first event is selected; "t" in the sound list picks the one file beginning with it.
-    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+n"), QStringLiteral("t"), QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("alt+n"), QStringLiteral("t"), QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     const QString tada = programDir + QStringLiteral("/media/tada.wav");
     EXPECT_TRUE(waitFor([&] { return settingIn(bytesOf(ini), QStringLiteral("Sounds"), QStringLiteral("ProgStart")) == tada; },
                         10000)) << bytesOf(ini).toStdString();
     EXPECT_EQ(settingIn(bytesOf(ini), QStringLiteral("Sounds"), QStringLiteral("ProgEnd")), QStringLiteral("not"));
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("w"), QStringLiteral("w"), QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+s"), QStringLiteral("w"), QStringLiteral("w"), QStringLiteral("Return")}));
     d = dialog(soundsTitle);
     ASSERT_TRUE(d) << "the sound settings did not open again";
-    expectLooksLike(QStringLiteral("sounds-reopened"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("sounds-reopened"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // Display font: 16 points in red (the tenth of the sixteen colours), OK; the text pane
     // shows it at once.
     const QString fontTitle = QStringLiteral(u"^フォントの指定$");
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("f")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+s"), QStringLiteral("f")}));
     d = dialog(fontTitle);
     ASSERT_TRUE(d) << "設定→フォント opened no dialog";
-    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+s")}));
-    ASSERT_TRUE(type(*d, QStringLiteral("16")));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("alt+s")}));
+    ASSERT_TRUE(desk.type(*d, QStringLiteral("16")));
     QStringList toRed{QStringLiteral("alt+c"), QStringLiteral("Home")};
     for (int i = 0; i < 9; ++i)
         toRed << QStringLiteral("Down");
-    ASSERT_TRUE(keys(*d, toRed << QStringLiteral("Return")));
+    ASSERT_TRUE(desk.keys(*d, toRed << QStringLiteral("Return")));
     ASSERT_TRUE(closed(*d, program.processId()));
     EXPECT_TRUE(waitFor([&] { return settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("ChildColor")) == u"255"; },
                         10000)) << bytesOf(ini).toStdString();
     EXPECT_EQ(settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("ChildFontSize")), QStringLiteral("16"));
-    expectLooksLike(QStringLiteral("main-display-font"), [&] { parkPointer(); return grabWindow(main); });
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+s"), QStringLiteral("f")}));
+    expectLooksLike(QStringLiteral("main-display-font"), [&] { desk.parkPointer(); return desk.grabWindow(main); });
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+s"), QStringLiteral("f")}));
     d = dialog(fontTitle);
     ASSERT_TRUE(d) << "the display font dialog did not open again";
-    expectLooksLike(QStringLiteral("displayfont-reopened"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("displayfont-reopened"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // About from F2; its icon changes every second, so the window matches once it shows the
     // frame of the reference.
-    ASSERT_TRUE(keys(main, {QStringLiteral("F2")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("F2")}));
     d = dialog(QStringLiteral(u"^バージョン情報$"));
     ASSERT_TRUE(d) << "F2 opened no version window";
-    expectLooksLike(QStringLiteral("about"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("about"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // Help from F1: the viewer, a program of its own, shows the contents.
-    ASSERT_TRUE(keys(main, {QStringLiteral("F1")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("F1")}));
     QString viewer;
     ASSERT_TRUE(waitFor([&] {
-        const QStringList ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                         QStringLiteral(u"Pastrel のヘルプ")}).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList ids = desk.windowsTitled(QStringLiteral(u"Pastrel のヘルプ"));
         for (const QString& id : ids) {
-            if (const qint64 pid = pidOf(id); pid > 0 && !viewers.contains(pid))
+            if (const qint64 pid = desk.pidOf(id); pid > 0 && !viewers.contains(pid))
                 viewers << pid;
             viewer = id;
         }
-        return !viewer.isEmpty() && nameOf(viewer).contains(QStringLiteral(u"目次"));
-    }, 30000)) << "F1 showed no contents: " << nameOf(viewer).toStdString();
+        return !viewer.isEmpty() && desk.titleOf(viewer).contains(QStringLiteral(u"目次"));
+    }, 30000)) << "F1 showed no contents: " << desk.titleOf(viewer).toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
@@ -561,48 +559,48 @@ TEST_F(Session, PrintsTwoCopiesInTheChosenPrintFont)
     writeSettings("TitleLogo=1\nSecondStart=0\n");
     const QStringList lines{QStringLiteral(u"うゐのおくやま 一行目 first"), QStringLiteral(u"けふこえて 二行目 second"),
                             QStringLiteral(u"あさきゆめみし 三行目 third")};
-    xclip.offer(lines.join(QStringLiteral("\r\n")).toUtf8());
+    xclip->offer(lines.join(QStringLiteral("\r\n")).toUtf8());
     ASSERT_FALSE(start().isEmpty());
 
     // 形式→印刷フォントの選択: IPAMincho, 12 points, OK.
     const QString fontTitle = QStringLiteral(u"^フォントの指定$");
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("f")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+c"), QStringLiteral("f")}));
     std::optional<QString> d = dialog(fontTitle);
     ASSERT_TRUE(d) << "形式→印刷フォントの選択 opened no dialog";
     // The name field has the focus, its text selected.
-    ASSERT_TRUE(type(*d, QStringLiteral("IPAMincho")));
-    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+s")}));
-    ASSERT_TRUE(type(*d, QStringLiteral("12")));
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.type(*d, QStringLiteral("IPAMincho")));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("alt+s")}));
+    ASSERT_TRUE(desk.type(*d, QStringLiteral("12")));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     EXPECT_TRUE(waitFor([&] { return settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("PrintFontName")) == u"IPAMincho"; },
                         10000)) << bytesOf(ini).toStdString();
     EXPECT_EQ(settingIn(bytesOf(ini), QStringLiteral("Font"), QStringLiteral("PrintFontSize")), QStringLiteral("12"));
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("f")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+c"), QStringLiteral("f")}));
     d = dialog(fontTitle);
     ASSERT_TRUE(d) << "the print font dialog did not open again";
-    expectLooksLike(QStringLiteral("printfont-reopened"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("printfont-reopened"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // Ctrl+P: the options shown, two copies, 印刷.
-    ASSERT_TRUE(keys(main, {QStringLiteral("ctrl+p")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("ctrl+p")}));
     d = dialog(QStringLiteral(u"^印刷$"));
     ASSERT_TRUE(d) << "Ctrl+P opened no print dialog";
-    const int collapsed = geometryOf(*d).height();
-    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+o")}));
-    ASSERT_TRUE(waitFor([&] { return geometryOf(*d).height() > collapsed; }, 10000)) << "the options did not open";
+    const int collapsed = desk.geometryOf(*d).height();
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("alt+o")}));
+    ASSERT_TRUE(waitFor([&] { return desk.geometryOf(*d).height() > collapsed; }, 10000)) << "the options did not open";
     // Back through the fields to the copies: the one field on the way that takes a digit, so
     // the dialog's look changes only when "2" reaches it.
     bool typed = false;
     for (int i = 0; i < 12 && !typed; ++i) {
-        ASSERT_TRUE(keys(*d, {QStringLiteral("shift+Tab")}));
+        ASSERT_TRUE(desk.keys(*d, {QStringLiteral("shift+Tab")}));
         const QImage before = settled(*d);
-        ASSERT_TRUE(keys(*d, {QStringLiteral("2")}));
-        typed = waitFor([&] { return grabWindow(*d) != before; }, 1000);
+        ASSERT_TRUE(desk.keys(*d, {QStringLiteral("2")}));
+        typed = waitFor([&] { return desk.grabWindow(*d) != before; }, 1000);
     }
     ASSERT_TRUE(typed) << "no field of the print dialog took the number of copies";
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // Two documents, each the three lines in order, in the chosen font alone.
@@ -642,46 +640,46 @@ TEST_F(Session, TheSetUpDialogMovesTheDefaultAndAStoppedPrintKeepsItsLines)
     for (int i = 1; i <= 100; ++i)
         lines << QStringLiteral(u"中止の試し 第%1行").arg(i);
     lines << QString(60000, u'x');
-    xclip.offer(lines.join(QStringLiteral("\r\n")).toUtf8());
+    xclip->offer(lines.join(QStringLiteral("\r\n")).toUtf8());
     ASSERT_FALSE(start().isEmpty());
 
     const QString setupTitle = QStringLiteral(u"^プリンタの設定$");
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
     std::optional<QString> d = dialog(setupTitle);
     ASSERT_TRUE(d) << "形式→プリンタの設定 opened no dialog";
     // The printers in the server's order: PDF, PDF2.
-    ASSERT_TRUE(keys(*d, {QStringLiteral("alt+n"), QStringLiteral("Down"), QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("alt+n"), QStringLiteral("Down"), QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     const QString lpoptions = home + QStringLiteral("/.cups/lpoptions");
     EXPECT_TRUE(waitFor([&] { return bytesOf(lpoptions).startsWith("Default PDF2"); }, 10000)) << bytesOf(lpoptions).toStdString();
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
     d = dialog(setupTitle);
     ASSERT_TRUE(d) << "the set-up dialog did not open again";
-    expectLooksLike(QStringLiteral("printsetup-reopened"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    expectLooksLike(QStringLiteral("printsetup-reopened"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     // The print dialog offers the new default; 印刷 at once.
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("p")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+c"), QStringLiteral("p")}));
     d = dialog(QStringLiteral(u"^印刷$"));
     ASSERT_TRUE(d) << "形式→印刷 opened no print dialog";
-    expectLooksLike(QStringLiteral("print-second-queue"), [&] { return grabWindow(*d); });
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    expectLooksLike(QStringLiteral("print-second-queue"), [&] { return desk.grabWindow(*d); });
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
     const std::optional<QString> progress = dialog(QStringLiteral(u"^印刷中 - \\(1部目/全1部\\)$"));
     ASSERT_TRUE(progress) << "no progress window";
-    expectLooksLike(QStringLiteral("print-progress"), [&] { return grabWindow(*progress); });
+    expectLooksLike(QStringLiteral("print-progress"), [&] { return desk.grabWindow(*progress); });
     // Esc asks whether to stop; Yes is the default answer.
-    ASSERT_TRUE(keys(*progress, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(desk.keys(*progress, {QStringLiteral("Escape")}));
     QString box;
     ASSERT_TRUE(waitFor([&] {
-        for (const QString& id : windowsOf(program.processId(), kMainTitle))
-            if (id != main && isManaged(id))
+        for (const QString& id : desk.windowsOf(program.processId(), kMainTitle))
+            if (id != main && desk.isManaged(id))
                 box = id;
         return !box.isEmpty();
     }, 30000)) << "Esc asked nothing";
-    ASSERT_TRUE(keys(box, {QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(box, {QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*progress, program.processId())) << "the progress window stays after a stop";
 
     // One document, on the second queue, with the lines up to the stop in order.
@@ -722,19 +720,19 @@ TEST_F(Session, AFifoForTheUsersLpoptionsFreezesNothing)
     // Never let go: an open that waits on it holds the program, and its windows do not come.
     FifoWatch fifo(home + QStringLiteral("/.cups/lpoptions"), 0);
     ASSERT_TRUE(fifo.made());
-    xclip.offer(QByteArray("through a FIFO"));
+    xclip->offer(QByteArray("through a FIFO"));
     ASSERT_FALSE(start().isEmpty());
 
-    ASSERT_TRUE(keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("alt+c"), QStringLiteral("r")}));
     std::optional<QString> d = dialog(QStringLiteral(u"^プリンタの設定$"));
     ASSERT_TRUE(d) << "形式→プリンタの設定 opened no dialog";
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Escape")}));
     ASSERT_TRUE(closed(*d, program.processId()));
 
-    ASSERT_TRUE(keys(main, {QStringLiteral("ctrl+p")}));
+    ASSERT_TRUE(desk.keys(main, {QStringLiteral("ctrl+p")}));
     d = dialog(QStringLiteral(u"^印刷$"));
     ASSERT_TRUE(d) << "Ctrl+P opened no print dialog";
-    ASSERT_TRUE(keys(*d, {QStringLiteral("Return")}));
+    ASSERT_TRUE(desk.keys(*d, {QStringLiteral("Return")}));
     ASSERT_TRUE(closed(*d, program.processId()));
     ASSERT_TRUE(waitFor([&] { return !cups.jobFiles().isEmpty(); }, 60000)) << "nothing arrived";
     EXPECT_TRUE(pdfText(cups.jobFiles().first()).contains(QStringLiteral("through a FIFO")));

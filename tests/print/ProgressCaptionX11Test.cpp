@@ -1,11 +1,10 @@
 // The progress window's caption under a real window manager: the whole caption shows in its
 // title bar, as it does in a window wide enough for any caption.
-#include "ProgramProcess.h"
+#include "desktop/Desktop.h"
 #include "RecordingPrinter.h"
 #include "RecordingSoundPlayer.h"
 #include "RecordingUi.h"
 #include "WaitFor.h"
-#include "WindowManager.h"
 #include "core/AppState.h"
 #include "print/PrintRun.h"
 #include "print/frmPrint.h"
@@ -16,7 +15,6 @@
 #include <QImage>
 #include <QMargins>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -25,15 +23,13 @@
 #include <optional>
 
 namespace {
-// The window manager's frame around the window (left, right, top, bottom), once it has one.
+// The window manager's frame around the window, once it has one.
 std::optional<QMargins> frameOf(const QWidget& w)
 {
-    const QString out = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()),
-                                                         QStringLiteral("_NET_FRAME_EXTENTS")});
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(out);
-    if (!m.hasMatch())
+    const QMargins frame = desktop::Current().frameOf(QString::number(w.winId()));
+    if (frame.isNull())
         return std::nullopt;
-    return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+    return frame;
 }
 
 // Shows the window active under the window manager and grabs its title bar from the screen;
@@ -53,12 +49,12 @@ QImage titleBarOf(QWidget& w, QString& why)
     // process that was not the last to take input wait behind the others, so it is asked.
     bool active = false;
     for (int attempt = 0; attempt < 3 && !active; ++attempt) {
-        RunTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(w.winId())});
+        desktop::Current().activate(QString::number(w.winId()));
         active = waitFor([&] { return QApplication::activeWindow() == &w; }, 5000);
     }
     if (!active) {
         why = QStringLiteral("not active; the active window is %1")
-                  .arg(RunTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).trimmed());
+                  .arg(desktop::Current().titleOf(desktop::Current().activeWindow()));
         return {};
     }
     waitFor([] { return false; }, 300); // the window manager draws the active title bar
@@ -110,16 +106,13 @@ bool contains(const QImage& bar, const QImage& caption)
 
 TEST(ProgressCaption, ShowsWholeBesideTheTitleButtons)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server";
+    PASTREL_SKIP_WITHOUT_DESKTOP();
     QTemporaryDir dir;
-    QProcess wm;
-    const QString wmError = StartWindowManagerIfNone(wm, dir.filePath(QStringLiteral("wm")));
+    const QString wmError = desktop::Current().startWindowManager(dir.filePath(QStringLiteral("wm")));
     ASSERT_TRUE(wmError.isEmpty()) << wmError.toStdString();
     struct Stop {
-        QProcess& wm;
-        ~Stop() { StopProcess(wm, 5000, 2000); }
-    } stop{wm};
+        ~Stop() { desktop::Current().stopWindowManager(); }
+    } stop;
 
     for (int copies : {1, 2, 12, 999}) {
         SCOPED_TRACE(copies);

@@ -27,28 +27,12 @@
 #include <unistd.h>
 
 namespace {
-QStringList windowsOf(qint64 pid)
-{
-    QProcess x;
-    x.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
-    x.waitForFinished(3000);
-    return QString::fromLatin1(x.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The window's kinds: the main window is a normal one, the refusal message a dialog too (both
-// carry the program's title).
-QString windowType(const QString& window)
-{
-    return RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
-}
+QStringList windowsOf(qint64 pid) { return desktop::Current().windowsOf(pid); }
 
 // 終了(&X) of the menu 形式(&C), typed into the program's window.
 void chooseExit(const QString& window)
 {
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
-                                                   QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
-                                                   QStringLiteral("alt+c"), QStringLiteral("x")});
+    desktop::Current().keysToFocus(window, {QStringLiteral("alt+c"), QStringLiteral("x")}, 100);
 }
 
 sockaddr_un unixAddress(const QString& path)
@@ -139,12 +123,8 @@ class ProgramSound : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X server";
-        appDir = dir.filePath(QStringLiteral("app"));
-        ASSERT_TRUE(CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir,
-                                      {"tabctl32.ocx", "pastrel-sound.so", "media/chord.wav", "media/tada.wav"}));
-        ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
+        PASTREL_SKIP_WITHOUT_DESKTOP();
+        ASSERT_EQ(run.prepare(false, {"tabctl32.ocx", "pastrel-sound.so", "media/chord.wav", "media/tada.wav"}).toStdString(), "");
     }
     void TearDown() override
     {
@@ -192,16 +172,13 @@ protected:
     // Another start with the settings as they are.
     bool launch(QProcess& proc, const QString& pulseServer = {})
     {
-        QProcessEnvironment env = PrivateFoldersEnvironment(dir.path());
+        QProcessEnvironment env = run.environment();
         if (!pulseServer.isEmpty()) {
             env.insert(QStringLiteral("PULSE_SERVER"), pulseServer);
             // The sound library keeps a cookie; not in the user's home.
             env.insert(QStringLiteral("PULSE_COOKIE"), dir.filePath(QStringLiteral("cookie")));
         }
-        proc.setProcessEnvironment(env);
-        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc.start(appDir + QStringLiteral("/pastrel"), {});
-        return proc.waitForStarted()
+        return run.launch(proc, env)
             && waitFor([&] { return !windowsOf(proc.processId()).isEmpty(); }, 10000);
     }
 
@@ -211,9 +188,10 @@ protected:
         return waitFor([&] { return program.state() == QProcess::NotRunning; }, ms);
     }
 
-    QTemporaryDir dir;
-    QString appDir;
-    QString ini;
+    ProgramUnderTest run;
+    QTemporaryDir& dir = run.dir;
+    const QString& appDir = run.appDir;
+    const QString& ini = run.ini;
     QProcess program;
     QProcess next;
     static inline QString missing;
@@ -331,9 +309,8 @@ TEST_F(ProgramSound, AStartRightAfterExitIsAccepted)
     QThread::msleep(300);
     const QStringList nextWindows = windowsOf(next.processId());
     ASSERT_EQ(nextWindows.size(), 1);
-    const QString type = windowType(nextWindows.first());
-    EXPECT_TRUE(type.contains(u"_NET_WM_WINDOW_TYPE_NORMAL") && !type.contains(u"_NET_WM_WINDOW_TYPE_DIALOG"))
-        << "the main window, not the refusal message: " << type.toStdString();
+    EXPECT_EQ(desktop::Current().kindOf(nextWindows.first()), desktop::WindowKind::Normal)
+        << "the main window, not the refusal message";
     EXPECT_EQ(next.state(), QProcess::Running);
 
     EXPECT_TRUE(waitFor([&] { return program.state() == QProcess::NotRunning; }, 10000));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop/Desktop.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <initializer_list>
 
@@ -35,7 +38,7 @@ inline QString RunTool(const QString& program, const QStringList& args, int* exi
 // or written.
 
 // A private home: HOME, settings, data, cache and runtime folders under it, a UTF-8 locale and
-// the X11 platform.
+// the desktop's platform.
 inline QProcessEnvironment PrivateHomeEnvironment(const QString& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -46,12 +49,12 @@ inline QProcessEnvironment PrivateHomeEnvironment(const QString& home)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LC_ALL"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), desktop::Current().qtPlatform());
     return env;
 }
 
 // Private settings, data and runtime folders under root (config, data, run; run is made, for
-// the owner alone) and the X11 platform.
+// the owner alone) and the desktop's platform.
 inline QProcessEnvironment PrivateFoldersEnvironment(const QString& root)
 {
     const QDir dir(root);
@@ -59,7 +62,7 @@ inline QProcessEnvironment PrivateFoldersEnvironment(const QString& root)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), desktop::Current().qtPlatform());
     QDir().mkpath(dir.filePath(QStringLiteral("run")));
     QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
     return env;
@@ -97,3 +100,58 @@ inline void StopProcess(QProcess& p, int askMs, int killMs)
         p.waitForFinished(killMs);
     }
 }
+
+// Starts the program with its messages on the test's standard error; false when it does not
+// start within ms.
+inline bool StartProgram(QProcess& p, const QString& program, const QProcessEnvironment& env, int ms = 30000)
+{
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, {});
+    return p.waitForStarted(ms);
+}
+
+#ifdef PASTREL_EXE
+// The real program (PASTREL_EXE, the test's build of it) in a program folder of its own (app/)
+// with private folders beside it, all under a temporary root, on the test's desktop: what the
+// process tests set up alike.
+class ProgramUnderTest {
+public:
+    ~ProgramUnderTest()
+    {
+        if (withWindowManager_)
+            desktop::Current().stopWindowManager();
+    }
+
+    // Lays out the program folder with the files named (as CopyProgramFolder) and, when asked,
+    // brings a window manager; "" when ready, else what went wrong.
+    QString prepare(bool windowManager, std::initializer_list<const char*> files = {"tabctl32.ocx", "pastrel-keeper"})
+    {
+        if (!dir.isValid())
+            return QStringLiteral("no temporary folder");
+        if (windowManager) {
+            withWindowManager_ = true;
+            if (const QString why = desktop::Current().startWindowManager(dir.filePath(QStringLiteral("wm"))); !why.isEmpty())
+                return why;
+        }
+        if (!CopyProgramFolder(QStringLiteral(PASTREL_EXE), appDir, files))
+            return QStringLiteral("the program folder cannot be copied to ") + appDir;
+        return {};
+    }
+
+    QProcessEnvironment environment() const { return PrivateFoldersEnvironment(dir.path()); }
+
+    bool launch(QProcess& p) const { return launch(p, environment()); }
+    bool launch(QProcess& p, const QProcessEnvironment& env) const
+    {
+        return StartProgram(p, appDir + QStringLiteral("/pastrel"), env);
+    }
+
+    QTemporaryDir dir;
+    const QString appDir = dir.filePath(QStringLiteral("app"));
+    const QString ini = dir.filePath(QStringLiteral("config/Pastrel/Pastrel.ini"));
+
+private:
+    bool withWindowManager_ = false;
+};
+#endif

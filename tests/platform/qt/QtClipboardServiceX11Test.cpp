@@ -1,7 +1,8 @@
 // The real X11 clipboard, with xclip as the other program.
 #include "TestFiles.h"
 #include "WmfBuilder.h"
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
 
 #include "RecordingUi.h"
 
@@ -87,8 +88,7 @@ class X11Clipboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server";
+        PASTREL_SKIP_WITHOUT_DESKTOP();
     }
     void TearDown() override
     {
@@ -96,7 +96,7 @@ protected:
         if (QGuiApplication::platformName() == u"xcb")
             QGuiApplication::clipboard()->clear();
     }
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
     QtClipboardService service;
 };
 } // namespace
@@ -104,13 +104,13 @@ protected:
 TEST_F(X11Clipboard, TextFromAnotherProgramAndBackIsExact)
 {
     const QString text = QStringLiteral(u"日本語のテキスト\r\n二行目\r\n\tタブ\rlone CR\nlone LF\r\n");
-    xclip.offer(text.toUtf8());
+    xclip->offer(text.toUtf8());
     ASSERT_TRUE(service.ClipboardHasFormat(1));
     EXPECT_EQ(service.ClipboardGetText(), text);
 
     const QString mine = QStringLiteral(u"メモリ３の内容\r\nです");
     service.ClipboardSetText(mine);
-    EXPECT_EQ(QString::fromUtf8(xclip.read()), mine);
+    EXPECT_EQ(QString::fromUtf8(xclip->read()), mine);
 }
 
 // Every text target desktop programs offer, each alone on the clipboard, decoded by its charset.
@@ -136,12 +136,12 @@ TEST_F(X11Clipboard, EveryKindOfTextTargetIsText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
-        xclip.offer(c.bytes, QString::fromLatin1(c.target));
+        xclip->offer(c.bytes, QString::fromLatin1(c.target));
         EXPECT_TRUE(service.ClipboardHasFormat(1));
         EXPECT_EQ(service.ClipboardGetText(), c.text);
     }
     // A charset nobody can decode is a failure with its name, not garbled text.
-    xclip.offer("abc", QStringLiteral("text/plain;charset=x-nobody-knows"));
+    xclip->offer("abc", QStringLiteral("text/plain;charset=x-nobody-knows"));
     EXPECT_TRUE(service.ClipboardHasFormat(1));
     try {
         service.ClipboardGetText();
@@ -154,7 +154,7 @@ TEST_F(X11Clipboard, EveryKindOfTextTargetIsText)
 TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
 {
     const QImage img = testImage();
-    xclip.offer(pngBytes(img), QStringLiteral("image/png"));
+    xclip->offer(pngBytes(img), QStringLiteral("image/png"));
     ASSERT_TRUE(service.ClipboardHasFormat(2));
     const Picture p = service.ClipboardGetPicture(2);
     ASSERT_TRUE(p.isBitmap());
@@ -162,19 +162,19 @@ TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
 
     QGuiApplication::clipboard()->clear();
     service.ClipboardSetPicture(p, 2);
-    const QImage back = QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG");
+    const QImage back = QImage::fromData(xclip->read(QStringLiteral("image/png")), "PNG");
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
 }
 
 TEST_F(X11Clipboard, SettingTextKeepsAnotherProgramsBitmap)
 {
-    xclip.offer(pngBytes(testImage()), QStringLiteral("image/png"));
+    xclip->offer(pngBytes(testImage()), QStringLiteral("image/png"));
     service.ClipboardSetText(QStringLiteral("text memory"));
-    const QStringList targets = xclip.targets();
+    const QStringList targets = xclip->targets();
     EXPECT_TRUE(targets.contains(QStringLiteral("image/png"))) << targets.join(u' ').toStdString();
     EXPECT_TRUE(targets.contains(QStringLiteral("UTF8_STRING")) || targets.contains(QStringLiteral("text/plain")));
-    EXPECT_EQ(QString::fromUtf8(xclip.read()), QStringLiteral("text memory"));
-    EXPECT_FALSE(QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG").isNull());
+    EXPECT_EQ(QString::fromUtf8(xclip->read()), QStringLiteral("text memory"));
+    EXPECT_FALSE(QImage::fromData(xclip->read(QStringLiteral("image/png")), "PNG").isNull());
 }
 
 TEST_F(X11Clipboard, SettingTextDropsAnOlderHtmlText)
@@ -184,15 +184,15 @@ TEST_F(X11Clipboard, SettingTextDropsAnOlderHtmlText)
     md->setText(QStringLiteral("old"));
     QGuiApplication::clipboard()->setMimeData(md);
     service.ClipboardSetText(QStringLiteral("new"));
-    EXPECT_FALSE(xclip.targets().contains(QStringLiteral("text/html")));
-    EXPECT_EQ(QString::fromUtf8(xclip.read()), QStringLiteral("new"));
+    EXPECT_FALSE(xclip->targets().contains(QStringLiteral("text/html")));
+    EXPECT_EQ(QString::fromUtf8(xclip->read()), QStringLiteral("new"));
 }
 
 TEST_F(X11Clipboard, MetafileUnderEachOfItsNames)
 {
     const QByteArray wmf = tinyWmf();
     for (const QString& type : QtClipboardService::metafileMimeTypes()) {
-        xclip.offer(wmf, type);
+        xclip->offer(wmf, type);
         ASSERT_TRUE(service.ClipboardHasFormat(3)) << type.toStdString();
         const Picture p = service.ClipboardGetPicture(3);
         ASSERT_TRUE(p.isMetafile());
@@ -200,20 +200,20 @@ TEST_F(X11Clipboard, MetafileUnderEachOfItsNames)
     }
     service.ClipboardSetText(QStringLiteral("x"));
     for (const QString& type : QtClipboardService::metafileMimeTypes())
-        EXPECT_EQ(xclip.read(type), wmf) << type.toStdString();
+        EXPECT_EQ(xclip->read(type), wmf) << type.toStdString();
 }
 
 TEST_F(X11Clipboard, DataThatIsNoPictureFailsAndChangesNothing)
 {
-    xclip.offer(QByteArray("not a png at all"), QStringLiteral("image/png"));
+    xclip->offer(QByteArray("not a png at all"), QStringLiteral("image/png"));
     EXPECT_THROW(service.ClipboardGetPicture(2), PlatformError);
-    xclip.offer(QByteArray("garbage"), QStringLiteral("image/x-wmf"));
+    xclip->offer(QByteArray("garbage"), QStringLiteral("image/x-wmf"));
     EXPECT_THROW(service.ClipboardGetPicture(3), PlatformError);
 }
 
 TEST_F(X11Clipboard, ClearRemovesEveryFormat)
 {
-    xclip.offer(QByteArray("abc"));
+    xclip->offer(QByteArray("abc"));
     service.ClipboardSetPicture(Picture::fromImage(testImage()), 2);
     service.ClipboardClear();
     waitFor([&] { return !service.ClipboardHasFormat(1); }, 3000);
@@ -222,9 +222,9 @@ TEST_F(X11Clipboard, ClearRemovesEveryFormat)
     EXPECT_EQ(service.ClipboardGetText(), QString());
 
     // Also when another program owns the clipboard.
-    xclip.offer(QByteArray("def"));
+    xclip->offer(QByteArray("def"));
     service.ClipboardClear();
-    EXPECT_TRUE(xclip.targets().isEmpty());
+    EXPECT_TRUE(xclip->targets().isEmpty());
     EXPECT_FALSE(service.ClipboardHasFormat(1));
 }
 
@@ -276,8 +276,8 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
         // Setting needs nothing of the owner: it takes the clipboard without its data.
         EXPECT_NO_THROW(clipboard.ClipboardSetText(QStringLiteral("x")));
         EXPECT_LT(t.elapsed(), kTestLimits.idleMs); // none of them waited for the owner
-        EXPECT_EQ(xclip.read(), QByteArray("x"));
-        xclip.offer(QByteArray("alive"));
+        EXPECT_EQ(xclip->read(), QByteArray("x"));
+        xclip->offer(QByteArray("alive"));
         EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("alive"));
     }
 }
@@ -439,7 +439,7 @@ TEST_F(X11Clipboard, ACopyTakesTheClipboardFromAnOwnerThatNeverAnswers)
         c.copy(on);
         EXPECT_LT(t.elapsed(), kTestLimits.idleMs + 3000);
         EXPECT_TRUE(on.ui.messages.isEmpty()) << on.ui.texts().join(u'\n').toStdString();
-        EXPECT_TRUE(c.arrived(xclip.read(c.target)));
+        EXPECT_TRUE(c.arrived(xclip->read(c.target)));
     }
 }
 
@@ -457,7 +457,7 @@ TEST_F(X11Clipboard, AnOwnerThatQuitsMidTransferIsSaidToHaveEndedIt)
         } catch (const PlatformError& e) {
             EXPECT_TRUE(e.text().contains(QStringLiteral(u"ほかのプログラムが転送を中止しました"))) << e.text().toStdString();
         }
-        xclip.offer(QByteArray("next"));
+        xclip->offer(QByteArray("next"));
         EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("next"));
     }
 }

@@ -2,7 +2,8 @@
 // back with its alpha, as another program (xclip) reads it.
 #include "RecordingUi.h"
 #include "TestFiles.h"
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
 
 #include "core/AppState.h"
 #include "core/SkipReport.h"
@@ -71,9 +72,8 @@ struct ProgramRun {
 
 TEST(X11TranslucentBitmap, APastedPngKeepsItsAlphaAcrossARestart)
 {
-    if (QGuiApplication::platformName() != u"xcb")
-        GTEST_SKIP() << "needs an X server";
-    XclipTool xclip;
+    PASTREL_SKIP_WITHOUT_DESKTOP();
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
     QtClipboardService clipboard;
     QTemporaryDir dir; // no files yet: the exit writes memory 4's
     const Item memory4 = Item::memoryOf(kBitmap, 4);
@@ -81,12 +81,12 @@ TEST(X11TranslucentBitmap, APastedPngKeepsItsAlphaAcrossARestart)
     const auto copyBack = [&](ProgramRun& run) {
         QGuiApplication::clipboard()->clear();
         run.commands.CopyToClipboard(memory4);
-        return QImage::fromData(xclip.read(QStringLiteral("image/png")), "PNG");
+        return QImage::fromData(xclip->read(QStringLiteral("image/png")), "PNG");
     };
 
     {
         ProgramRun first(clipboard);
-        xclip.offer(pngBytes(png), QStringLiteral("image/png"));
+        xclip->offer(pngBytes(png), QStringLiteral("image/png"));
         first.commands.PasteToMemory(memory4);
         ASSERT_TRUE(first.state.bank.bitmap(4).isBitmap());
         // Within the run the clipboard keeps the alpha: what follows tests the files.

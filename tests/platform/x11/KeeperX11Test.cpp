@@ -1,7 +1,9 @@
 // pastrel-keeper on its own, taking over from xclip as the program that ends: it takes the
 // clipboard only from the window it was named, and answers MULTIPLE as well as single targets.
-#include "XclipTool.h"
+#include "WaitFor.h"
+#include "desktop/Desktop.h"
 
+#include <QClipboard>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -24,8 +26,7 @@ class Keeper : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != u"xcb")
-            GTEST_SKIP() << "needs an X server";
+        PASTREL_SKIP_WITHOUT_DESKTOP();
     }
     void TearDown() override
     {
@@ -46,7 +47,7 @@ protected:
     }
 
     QProcess keeper;
-    XclipTool xclip;
+    std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
 };
 
 // A MULTIPLE request on a connection of our own: the answers to each pair, or nothing when the
@@ -113,16 +114,16 @@ std::optional<QList<Pair>> multiple(const QList<QByteArray>& targets)
 
 TEST_F(Keeper, TakesOverFromTheNamedOwnerAndAnswersMultiple)
 {
-    xclip.offer("kept by the keeper");
-    const quint32 from = XclipTool::clipboardOwner();
+    xclip->offer("kept by the keeper");
+    const quint32 from = xclip->owner();
     startKeeper(from);
     // xclip loses the clipboard to the keeper once it has read everything.
     ASSERT_TRUE(waitFor([&] {
-        const quint32 now = XclipTool::clipboardOwner();
+        const quint32 now = xclip->owner();
         return now != 0 && now != from;
     }, 5000));
     EXPECT_EQ(keeper.state(), QProcess::Running);
-    EXPECT_EQ(xclip.read(), "kept by the keeper");
+    EXPECT_EQ(xclip->read(), "kept by the keeper");
 
     const std::optional<QList<Pair>> answers = multiple({"UTF8_STRING", "image/png", "TARGETS"});
     ASSERT_TRUE(answers);
@@ -132,17 +133,17 @@ TEST_F(Keeper, TakesOverFromTheNamedOwnerAndAnswersMultiple)
     EXPECT_FALSE((*answers)[1].granted); // never offered
     EXPECT_TRUE((*answers)[2].granted);
 
-    xclip.offer("newer");
+    xclip->offer("newer");
     EXPECT_TRUE(keeperEnds(5000));
 }
 
 TEST_F(Keeper, LeavesAClipboardThatIsNotTheNamedWindowsAlone)
 {
-    xclip.offer("another owner's");
-    const quint32 owner = XclipTool::clipboardOwner();
+    xclip->offer("another owner's");
+    const quint32 owner = xclip->owner();
     startKeeper(owner + 1);
     ASSERT_TRUE(keeperEnds(5000));
     EXPECT_NE(keeper.exitCode(), 0);
-    EXPECT_EQ(XclipTool::clipboardOwner(), owner);
-    EXPECT_EQ(xclip.read(), "another owner's");
+    EXPECT_EQ(xclip->owner(), owner);
+    EXPECT_EQ(xclip->read(), "another owner's");
 }

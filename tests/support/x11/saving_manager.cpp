@@ -6,12 +6,12 @@
 //               "saved"
 //   refuse      answers SAVE_TARGETS with a refusal at once
 //   silent      never answers
+#include "SelectionPeer.h"
 #include "platform/PlatformError.h"
 #include "platform/x11/X11Selection.h"
 
 #include <QDir>
 #include <QFile>
-#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,27 +21,12 @@
 #include <unistd.h>
 
 namespace {
-xcb_connection_t* c;
-
-xcb_atom_t atom(const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = r ? xcb_atom_t(r->atom) : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
+using peer::atom;
 
 void notify(const xcb_selection_request_event_t& req, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = req.time;
-    n.requestor = req.requestor;
-    n.selection = req.selection;
-    n.target = req.target;
-    n.property = property;
-    xcb_send_event(c, 0, req.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-    xcb_flush(c);
+    peer::notify(req, property);
+    xcb_flush(peer::c);
 }
 
 void saveAll(const QString& dir)
@@ -68,16 +53,10 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "silent";
     const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    int screenNumber = 0;
-    c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c))
+    const xcb_window_t w = peer::connectWithWindow();
+    if (!w)
         return 1;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      it.data->root_visual, 0, nullptr);
+    xcb_connection_t* c = peer::c;
     const xcb_atom_t manager = atom("CLIPBOARD_MANAGER"), save = atom("SAVE_TARGETS"), clipboard = atom("CLIPBOARD");
     xcb_set_selection_owner(c, w, manager, XCB_CURRENT_TIME);
     xcb_flush(c);

@@ -12,7 +12,7 @@
 //   big BYTES       sends a text of BYTES bytes at once, in one property
 //   quit HOW        sends the text incrementally and quits after the first piece: HOW is
 //                   "window" (destroys its window) or "exit" (closes its connection)
-#include <xcb/xcb.h>
+#include "SelectionPeer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,27 +26,8 @@
 #include <vector>
 
 namespace {
-xcb_connection_t* c;
-
-xcb_atom_t atom(const char* name)
-{
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t a = r ? xcb_atom_t(r->atom) : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
-
-void notify(const xcb_selection_request_event_t& req, xcb_atom_t property)
-{
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = req.time;
-    n.requestor = req.requestor;
-    n.selection = req.selection;
-    n.target = req.target;
-    n.property = property;
-    xcb_send_event(c, 0, req.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-}
+using peer::atom;
+using peer::notify;
 
 // An incremental transfer under way: the pieces still to send, each when the requestor has
 // taken the previous one and the delay has passed.
@@ -80,13 +61,10 @@ int main(int argc, char** argv)
     const size_t endlessPiece = (mode == "endless" || mode == "incr") && argc > 3
                                     ? size_t(std::strtoull(argv[3], nullptr, 10))
                                     : 1u << 20;
-    c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c))
+    const xcb_window_t w = peer::connectWithWindow();
+    if (!w)
         return 1;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t w = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      screen->root_visual, 0, nullptr);
+    xcb_connection_t* c = peer::c;
     const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"),
                      incr = atom("INCR"), png = atom("image/png"), wmf = atom("image/x-wmf"),
                      hint = atom("x-kde-passwordManagerHint");
