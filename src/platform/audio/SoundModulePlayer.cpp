@@ -40,7 +40,7 @@ SoundPlayer* SoundModulePlayer::player()
             if (const auto create = reinterpret_cast<CreateSoundPlayer>(module.resolve(kCreateSoundPlayer)))
                 player_.reset(create());
         if (!player_)
-            qCWarning(lcSound).noquote() << "No sounds: the sound module did not load:" << module.errorString();
+            qCWarning(lcSound).noquote() << "No sounds: the sound module" << path_ << "did not load:" << module.errorString();
     }
     return player_.get();
 }

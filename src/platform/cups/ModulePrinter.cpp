@@ -36,7 +36,7 @@ void ModulePrinter::load()
         dialog_.reset(createDialog(help_, ui_));
         return;
     }
-    qCWarning(lcPrint).noquote() << "No printing: the print module did not load:" << module.errorString();
+    qCWarning(lcPrint).noquote() << "No printing: the print module" << path_ << "did not load:" << module.errorString();
     failure_ = QStringLiteral(u"印刷の機能 %1 を読み込めません: %2").arg(QDir::toNativeSeparators(path_), module.errorString());
     throw PlatformError(failure_);
 }
