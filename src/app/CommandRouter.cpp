@@ -9,6 +9,7 @@
 #include "memory/MemoryViewer.h"
 #include "platform/FileSystem.h"
 #include "platform/HelpEngine.h"
+#include "platform/Logging.h"
 #include "platform/Ui.h"
 #include "print/PrintCommands.h"
 #include "settings/frmOthers.h"
@@ -135,6 +136,7 @@ void CommandRouter::openSoundSettings()
     // Without the tab control component the dialog stays shut, in either style.
     const QString component = state_.folders.SystemDir + QString::fromUtf16(kTabControlFile);
     if (!FileSystem::exists(component)) {
+        qCWarning(lcApp).noquote() << "Tab control component missing, sound settings not opened:" << component;
         platform_.ui.message(QStringLiteral(u"ｶｽﾀﾑ ｺﾝﾄﾛｰﾙ「") + component
                                  + QStringLiteral(u"」が見つかりません。\nテキストを参考に入手してください。"),
                              MsgIcon::Critical, MsgButtons::Ok);

@@ -1,7 +1,9 @@
 #include "app/Environment.h"
 
+#include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/FileSystem.h"
+#include "platform/Logging.h"
 #include "platform/PathStyle.h"
 
 #include <QDir>
@@ -23,7 +25,9 @@ void copyOwnMemories(const QString& from, const QString& to)
                 continue;
             try {
                 FileSystem::writeAtomic(to + name, FileSystem::readAll(from + name));
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcApp).noquote() << "Could not copy a memory file into the data folder, it stays only in"
+                                           << from + name << ":" << SkipReport::textOf(e);
             }
         }
     }
@@ -43,6 +47,8 @@ Folders FindFolders(const QString& programDir, const QString& userDataDir)
         const bool first = !QFileInfo(userDataDir).exists();
         // A folder that cannot be made shows when the memories are saved, with the files' names.
         const bool made = FileSystem::makePrivateFolder(userDataDir);
+        if (!made)
+            qCWarning(lcApp).noquote() << "Cannot make the data folder for the memories:" << userDataDir;
         f.MemoryDir = PathStyle::native().withSeparator(QDir::cleanPath(userDataDir));
         if (installed && first && made)
             copyOwnMemories(f.AppDir, f.MemoryDir);

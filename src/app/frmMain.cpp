@@ -17,6 +17,7 @@
 #include "platform/ClipboardService.h"
 #include "platform/ColorRef.h"
 #include "platform/FileSystem.h"
+#include "platform/Logging.h"
 #include "platform/fontconfig/Fonts.h"
 #include "platform/HelpEngine.h"
 #include "platform/posix/InstanceGuard.h"
@@ -329,12 +330,19 @@ bool frmMain::load()
     ui.setBusyPointer(true);
 
     // First, so that it is read before anything drawn in the missing fonts.
-    if (!JapaneseFontInstalled())
+    if (!JapaneseFontInstalled()) {
+        qCWarning(lcFonts).noquote() << "No installed font can show Japanese (best family found:"
+                                     << (JapaneseUiFamily().isEmpty() ? QStringLiteral("none") : JapaneseUiFamily())
+                                     << "); told the user to install one";
         ui.message(NoJapaneseFontMessage(), MsgIcon::Exclamation);
+    }
     r.step([&] {
         toolbar_->clearToolPress();
-        if (!FileSystem::isPresent(state_.folders.SystemDir + QString::fromUtf16(kTabControlFile)))
+        const QString tabControl = state_.folders.SystemDir + QString::fromUtf16(kTabControlFile);
+        if (!FileSystem::isPresent(tabControl)) {
+            qCWarning(lcApp).noquote() << "Tab control component missing, sound settings unavailable:" << tabControl;
             ui.message(MissingTabControlMessage(state_.folders.SystemDir), MsgIcon::Information);
+        }
         platform_.help.setHelpFile(state_.folders.AppDir + QString::fromUtf16(kHelpFile));
     });
     r.step([&] {
@@ -352,6 +360,7 @@ bool frmMain::load()
         if (state_.SoundSwitch)
             PlaySoundFile(platform_.sound, state_.folders, QStringLiteral("media/chord.wav"), false);
         ui.setBusyPointer(false);
+        qCWarning(lcApp) << "Another copy is running and a second start is not allowed (SecondStart=0); not starting";
         ui.message(QStringLiteral(u"このプログラムは複数起動できない設定になっています！"), MsgIcon::Critical);
         return false;
     }
@@ -443,7 +452,7 @@ void frmMain::timerTick()
 void frmMain::RunStartupWork()
 {
     SkipReport r(platform_.ui);
-    SkipReport files(platform_.ui);
+    SkipReport files(platform_.ui, lcMemory);
     LoadMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank, files);
     memoriesLoaded_ = true;
     files.report();
@@ -492,7 +501,7 @@ void frmMain::shutdown()
     // Closed before the memories were read (a kill or logout during start-up): the empty
     // bank would delete every memory file.
     if (memoriesLoaded_) {
-        SkipReport files(ui);
+        SkipReport files(ui, lcMemory);
         SaveMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank,
                         files);
         files.report();

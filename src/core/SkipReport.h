@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/Ui.h"
 
@@ -11,9 +12,12 @@
 
 // The skip-and-report rule: a handler runs its steps through step(); a failing step is
 // skipped, and report() shows the most recent failure once (OK, no icon) and clears it.
+// Every failure is logged once, as it happens, in the caller's category: also one that a
+// later failure replaces and the user never sees.
 class SkipReport {
 public:
-    explicit SkipReport(Ui& ui) : ui_(ui) {}
+    using Category = const QLoggingCategory& (*)();
+    explicit SkipReport(Ui& ui, Category category = lcApp) : ui_(ui), category_(category) {}
     SkipReport(const SkipReport&) = delete;
     SkipReport& operator=(const SkipReport&) = delete;
 
@@ -24,7 +28,7 @@ public:
             std::forward<F>(f)();
             return true;
         } catch (const std::exception& e) {
-            pending_ = textOf(e);
+            fail(textOf(e));
         }
         return false;
     }
@@ -39,7 +43,11 @@ public:
         return QString::fromLocal8Bit(e.what());
     }
 
-    void fail(const QString& text) { pending_ = text; }
+    void fail(const QString& text)
+    {
+        qCWarning(category_).noquote() << "A step failed and was skipped:" << text;
+        pending_ = text;
+    }
     bool hasPending() const { return pending_.has_value(); }
     const std::optional<QString>& pending() const { return pending_; }
 
@@ -54,5 +62,6 @@ public:
 
 private:
     Ui& ui_;
+    Category category_;
     std::optional<QString> pending_;
 };

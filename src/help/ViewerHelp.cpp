@@ -1,5 +1,6 @@
 #include "help/ViewerHelp.h"
 
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/posix/LocalSocket.h"
 
@@ -30,7 +31,9 @@ void ViewerHelp::send(HelpRequest r)
     // No viewer answered: start one. A fixed argument vector, no shell.
     QStringList args = HelpRequestArguments(r);
     args << QStringLiteral("--server") << server_;
-    if (!QProcess::startDetached(program_, args))
+    if (!QProcess::startDetached(program_, args)) {
+        qCWarning(lcHelp).noquote() << "The help viewer cannot be started:" << program_;
         throw PlatformError(QStringLiteral(u"ヘルプを表示できません。ヘルプビューア「%1」を起動できません。")
                                 .arg(QDir::toNativeSeparators(program_)));
+    }
 }

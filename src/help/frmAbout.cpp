@@ -3,6 +3,7 @@
 #include "core/SkipReport.h"
 #include "core/Twips.h"
 #include "help/ProgramIcon.h"
+#include "platform/Logging.h"
 #include "platform/Ui.h"
 
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ AboutLayout AboutLayoutFor(double f)
 frmAbout::frmAbout(Ui& ui, QWidget* parent) : QDialog(parent), ui_(ui)
 {
     ui_.setBusyPointer(true);
-    SkipReport report(ui_);
+    SkipReport report(ui_, lcHelp);
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral(u"バージョン情報"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -106,7 +107,7 @@ void frmAbout::layOut()
 
 void frmAbout::tick()
 {
-    SkipReport report(ui_);
+    SkipReport report(ui_, lcHelp);
     report.step([&] {
         const bool first = image1_[0]->isVisible();
         image1_[0]->setVisible(!first);

@@ -5,6 +5,7 @@
 #include "memory/MemoryViewer.h"
 #include "memory/TextPane.h"
 #include "platform/ClipboardService.h"
+#include "platform/Logging.h"
 
 MemoryCommands::MemoryCommands(AppState& state, ClipboardService& clipboard, Ui& ui,
                                MemoryViewer& viewer, TextPane& pane)
@@ -26,7 +27,7 @@ bool MemoryCommands::copyStep(Item item, SkipReport& r)
 
 void MemoryCommands::CopyToClipboard(Item item)
 {
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcMemory);
     copyStep(item, r);
     r.report();
 }
@@ -35,7 +36,7 @@ void MemoryCommands::PasteToMemory(Item item)
 {
     if (item.isClipboard())
         return;
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcMemory);
     // Asking and reading are one step: a refused clipboard stores nothing.
     r.step([&] {
         if (!clipboard_.ClipboardHasFormat(item.clipboardFormat()))
@@ -51,7 +52,7 @@ void MemoryCommands::PasteToMemory(Item item)
 
 void MemoryCommands::DeleteItem(Item item)
 {
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcMemory);
     if (item.isClipboard())
         r.step([&] { clipboard_.ClipboardClear(); });
     else
@@ -74,11 +75,11 @@ void MemoryCommands::CopySelection()
     // never put onto the clipboard.
     if (viewer_.showsPicture() || !pane_.hasSelectedText())
         return;
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcMemory);
     bool showingClipboard = false;
     // The comparison only decides the redisplay: a clipboard that cannot be read is not the
     // pane's text, and its failure is no failure of the copy.
-    SkipReport compare(ui_);
+    SkipReport compare(ui_, lcMemory);
     compare.step([&] { showingClipboard = pane_.text() == clipboard_.ClipboardGetText(); });
     r.step([&] { clipboard_.ClipboardSetText(pane_.selectedText()); });
     if (showingClipboard)
@@ -93,7 +94,7 @@ bool MemoryCommands::IsMemoryEmpty(Item item) const
 
 void MemoryCommands::CutMemory(Item item)
 {
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcMemory);
     const bool copied = copyStep(item, r);
     r.report();
     if (copied)

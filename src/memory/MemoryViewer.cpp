@@ -6,6 +6,7 @@
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/ClipboardService.h"
+#include "platform/Logging.h"
 
 #include <QLabel>
 
@@ -25,7 +26,7 @@ void MemoryViewer::ShowItem(int index)
 
 void MemoryViewer::ShowItem(Item item)
 {
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcMemory);
     const auto textSteps = [&](auto getText) {
         r.step([&] { w_.Text1->setText(getText()); });
         w_.Image5->hide();

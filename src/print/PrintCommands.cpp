@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/SkipReport.h"
 #include "platform/FontDialog.h"
+#include "platform/Logging.h"
 #include "platform/PrinterDialog.h"
 #include "print/frmPrint.h"
 
@@ -23,7 +24,7 @@ void PrintCommands::Print(std::optional<Item> shown, const QString& paneText)
         p_.ui.message(QStringLiteral(u"印刷する文章がありません。"), MsgIcon::Critical, MsgButtons::Ok);
         return;
     }
-    SkipReport r(p_.ui);
+    SkipReport r(p_.ui, lcPrint);
     std::optional<int> copies;
     PrintDialogRequest req;
     req.options = PrintOption::NoSelection | PrintOption::NoPageNums | PrintOption::Collate |
@@ -45,7 +46,7 @@ void PrintCommands::Print(std::optional<Item> shown, const QString& paneText)
 
 void PrintCommands::PrintSetup()
 {
-    SkipReport r(p_.ui);
+    SkipReport r(p_.ui, lcPrint);
     r.step([&] { p_.printerDialog.showSetup(kHelpPrintSetup); });
     r.report();
 }
@@ -60,7 +61,7 @@ void PrintCommands::ChooseFont(FontRole role, const std::function<void()>& apply
     req.effects = true;
     req.helpContext = display ? kHelpDisplayFont : kHelpPrintFont;
 
-    SkipReport r(p_.ui);
+    SkipReport r(p_.ui, lcPrint);
     std::optional<FontFields> chosen;
     if (!r.step([&] { chosen = p_.fontDialog.showFont(req); }) || !chosen) {
         r.report();

@@ -2,6 +2,7 @@
 
 #include "core/LineBreaks.h"
 #include "core/SkipReport.h"
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/PrinterSurface.h"
 
@@ -41,6 +42,7 @@ void PrintRun::step(F&& f)
     } catch (const std::exception& e) {
         failed_ = true;
         failure_ = SkipReport::textOf(e);
+        qCWarning(lcPrint).noquote() << "The print run failed and stops:" << failure_;
     }
 }
 
@@ -76,7 +78,8 @@ void PrintRun::tick()
         const QString text = failure_;
         try {
             printer_.endDoc();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            qCWarning(lcPrint).noquote() << "Ending the failed print run failed as well:" << SkipReport::textOf(e);
         }
         done_ = true;
         host_.reportFailure(text);

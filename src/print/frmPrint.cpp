@@ -4,6 +4,7 @@
 #include "core/FontSpec.h"
 #include "core/SkipReport.h"
 #include "core/Twips.h"
+#include "platform/Logging.h"
 #include "platform/PrinterSurface.h"
 #include "platform/qt/TitleBar.h"
 #include "platform/Ui.h"
@@ -80,7 +81,7 @@ frmPrint::~frmPrint() = default;
 
 void frmPrint::load()
 {
-    SkipReport r(ui_);
+    SkipReport r(ui_, lcPrint);
     ui_.setBusyPointer(true);
     r.step([&] { printer_.setFont(toFontFields(state_.printFont)); });
     r.step([&] {

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "core/AppState.h"
+#include "platform/Logging.h"
 #include "platform/SettingsStore.h"
 #include "settings/NumberText.h"
 #include "platform/PathStyle.h"
@@ -42,6 +43,12 @@ private:
     QList<SettingKey> keys_;
     QStringList texts_;
 };
+
+void keptDefault(const char16_t* section, const char* key, const QString& text)
+{
+    qCWarning(lcSettings).noquote() << QStringLiteral("Setting [%1] %2=%3 is out of range; the default is used")
+                                           .arg(S(section), QString::fromLatin1(key), text);
+}
 
 bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -109,6 +116,10 @@ void readFontSpec(const Texts& read, FontRole role, FontSpec& font)
     if (size > 0) {
         if (const auto r = Rounded16(size); r && *r > 0)
             font.size = *r;
+        else
+            keptDefault(kSectionFont, k.size, read(kSectionFont, k.size));
+    } else if (size < 0) {
+        keptDefault(kSectionFont, k.size, read(kSectionFont, k.size));
     }
     readFontFlag(read, k.bold, font.bold);
     readFontFlag(read, k.italic, font.italic);
@@ -191,8 +202,10 @@ void WriteOptions(SettingsStore& store, const Options& o)
 
 void ParseToolbarOrder(const QString& text, ToolbarOrder& order)
 {
-    if (!parseInto(text, order))
+    if (!parseInto(text, order)) {
+        keptDefault(kSectionSettei, "ToolBar", text);
         parseInto(S(kDefaultToolBarText), order);
+    }
 }
 
 void ReadFontSpec(SettingsStore& store, FontRole role, FontSpec& font)
@@ -306,6 +319,8 @@ WindowPlace LoadSettings(SettingsStore& store, AppState& state, QSizeF screenTwi
     // A format outside 0..2 would index past the memories.
     const auto format = ReadRounded16(read(kSectionSettei, "TodayForm"));
     state.TodayForm = (format && *format >= 0 && *format <= 2) ? *format : 0;
+    if (!read(kSectionSettei, "TodayForm").isEmpty() && state.TodayForm != format)
+        keptDefault(kSectionSettei, "TodayForm", read(kSectionSettei, "TodayForm"));
     state.options.Pastrel = readOneOrZero(read, "Pastrel");
     state.options.BotanVis = readOneOrZero(read, "BotanVis");
 

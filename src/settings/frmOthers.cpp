@@ -2,6 +2,7 @@
 
 #include "core/SkipReport.h"
 #include "core/Twips.h"
+#include "platform/Logging.h"
 #include "platform/Ui.h"
 #include "settings/Settings.h"
 
@@ -43,7 +44,7 @@ frmOthers::frmOthers(Options& options, SettingsStore& settings, Ui& ui, std::fun
       layoutStatusBar_(std::move(layoutStatusBar))
 {
     ui_.setBusyPointer(true);
-    SkipReport report(ui_);
+    SkipReport report(ui_, lcSettings);
     setObjectName(QStringLiteral("frmOthers"));
     setWindowTitle(QStringLiteral(u"その他の設定"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -111,7 +112,7 @@ void frmOthers::layOut()
 void frmOthers::ApplyOtherSettings()
 {
     ui_.setBusyPointer(true);
-    SkipReport report(ui_);
+    SkipReport report(ui_, lcSettings);
     report.step([&] {
         const std::array<int16_t*, 7> values = fields(options_);
         for (int i = 0; i < 7; ++i)

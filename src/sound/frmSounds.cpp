@@ -5,6 +5,7 @@
 #include "core/Twips.h"
 #include "platform/FileOpenDialog.h"
 #include "platform/HelpEngine.h"
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/posix/ByteText.h"
 #include "platform/Ui.h"
@@ -36,13 +37,14 @@ frmSounds::frmSounds(AppState& state, const SoundDialogPorts& ports, const TabCo
     : QDialog(parent), state_(state), ports_(ports)
 {
     ports_.ui.setBusyPointer(true);
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     const SoundDialogStyle style = state.options.WavPro ? SoundDialogStyle::Classic : SoundDialogStyle::Tabbed;
     rules_ = std::make_unique<SoundSettingsRules>(style, state, ports_.folders, ports_.sound);
     rules_->onSelectionChanged = [this] { showRules(); };
     rules_->onWalked = [this] { showRules(); };
     // Said once the handler that listed the folder is done, over the list with its "[..]".
     rules_->onFolderError = [this](const QString& text) {
+        qCWarning(lcSound).noquote() << "A folder of sounds cannot be listed:" << text;
         QTimer::singleShot(0, this, [this, text] { ports_.ui.message(text, MsgIcon::Critical, MsgButtons::Ok); });
     };
     setObjectName(QStringLiteral("frmSounds"));
@@ -148,7 +150,7 @@ void frmSounds::eventSelected(int row)
 {
     if (row < 0)
         return;
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     report.step([&] { rules_->selectEvent(row); });
     showRules();
     report.report();
@@ -173,7 +175,7 @@ void frmSounds::startTest()
 
 void frmSounds::testTimerFired()
 {
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     report.step([&] { rules_->testTimerFired(); });
     showFaces();
     report.report();
@@ -190,7 +192,7 @@ void frmSounds::browse()
     request.initialFolder = rules_->ListedFolder();
     request.defaultExt = QStringLiteral("wav");
 
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     std::optional<QString> chosen;
     if (report.step([&] { chosen = ports_.fileOpen.showOpen(request); }) && chosen) {
         report.step([&] { rules_->browsed(*chosen); });
@@ -206,6 +208,7 @@ void frmSounds::openEntry(int row)
         rules_->open(row);
     } catch (const PlatformError& e) {
         // A drive that cannot be read; folder, file and browser are as they were.
+        qCWarning(lcSound).noquote() << "A folder of sounds cannot be opened:" << e.text();
         ports_.ui.message(e.text(), MsgIcon::Critical, MsgButtons::Ok);
     }
     showRules();
@@ -214,14 +217,14 @@ void frmSounds::openEntry(int row)
 
 void frmSounds::classicTest()
 {
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     report.step([&] { rules_->test(); });
     report.report();
 }
 
 void frmSounds::showHelp()
 {
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     report.step([&] { ports_.help.showContext(helpContextId_); });
     report.report();
 }
@@ -229,7 +232,7 @@ void frmSounds::showHelp()
 void frmSounds::okClicked()
 {
     ports_.ui.setBusyPointer(true);
-    SkipReport report(ports_.ui);
+    SkipReport report(ports_.ui, lcSound);
     rules_->ok(state_, ports_.settings, report);
     accept();
     ports_.ui.setBusyPointer(false);

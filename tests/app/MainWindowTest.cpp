@@ -2,6 +2,7 @@
 #include "FakeFileOpenDialog.h"
 #include "FakeFontDialog.h"
 #include "FakePrinterDialog.h"
+#include "LogCapture.h"
 #include "MainWindowDoubles.h"
 #include "MemorySettingsStore.h"
 #include "RecordingHelp.h"
@@ -32,6 +33,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -332,6 +334,64 @@ TEST_F(MainWindow, TheStartsWorkWaitsUntilTheWindowIsOnScreen)
         sound.onPlay = nullptr;
         window.reset();
     }
+}
+
+// What the start and the close tell the user, or survive, leaves a line in its room's category
+// naming what failed, for a user to report.
+TEST(MainWindowLog, FailuresAtStartAndCloseAreLoggedInTheirCategory)
+{
+    const struct {
+        const char* what;
+        std::function<void(MainWindowDoubles&)> setUp; // before the start
+        std::function<void(MainWindowDoubles&)> beforeClose;
+        const char* category;
+        const char* naming; // a file in the memory folder, or a word of the line
+    } cases[] = {
+        {"a damaged memory file at start",
+         [](MainWindowDoubles& d) { FileSystem::writeAtomic(d.state.folders.MemoryDir + "ptbmp3.bmp", "not a bitmap"); },
+         nullptr, "pastrel.memory", "ptbmp3.bmp"},
+        {"a memory that cannot be saved", [](MainWindowDoubles& d) { QDir().mkdir(d.state.folders.MemoryDir + "pttxt3.dat"); },
+         [](MainWindowDoubles& d) { d.state.bank.setText(3, QStringLiteral("three")); }, "pastrel.memory", "pttxt3.dat"},
+        {"the tab control missing", [](MainWindowDoubles& d) { QFile::remove(d.dir.filePath("tabctl32.ocx")); }, nullptr,
+         "pastrel.app", "tabctl32.ocx"},
+    };
+    for (const auto& c : cases) {
+        MainWindowDoubles d;
+        d.prepareProgramFolder();
+        c.setUp(d);
+        LogCapture log;
+        {
+            frmMain window(d.state, d.platform);
+            ASSERT_TRUE(window.load()) << c.what;
+            EXPECT_TRUE(waitFor([&] { return window.startupComplete(); })) << c.what;
+            if (c.beforeClose)
+                c.beforeClose(d);
+            window.close();
+        }
+        const QStringList logged = log.warnings(c.category);
+        EXPECT_EQ(logged.size(), 1) << c.what << ": " << log.dump();
+        EXPECT_TRUE(!logged.isEmpty() && logged[0].contains(QLatin1String(c.naming))) << c.what << ": " << log.dump();
+        EXPECT_FALSE(d.ui.messages.isEmpty()) << c.what; // what the user was told is unchanged
+    }
+}
+
+TEST_F(MainWindow, ASecondCopyRefusedIsLoggedAndNothingIsUnlessAsked)
+{
+    InstanceGuard first(QDir(dir.path()).filePath(QStringLiteral("lock")));
+    ASSERT_FALSE(first.anotherRunning());
+    first.hold();
+    {
+        LogCapture quiet{QString()};
+        frmMain refused(state, platform);
+        EXPECT_FALSE(refused.load());
+        EXPECT_TRUE(quiet.lines().isEmpty()) << quiet.dump();
+    }
+    LogCapture log;
+    frmMain refused(state, platform);
+    EXPECT_FALSE(refused.load());
+    const QStringList logged = log.warnings("pastrel.app");
+    ASSERT_EQ(logged.size(), 1) << log.dump();
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("Another copy"))) << log.dump();
 }
 
 TEST_F(MainWindow, ClosingBeforeTheMemoriesWereReadKeepsTheirFiles)

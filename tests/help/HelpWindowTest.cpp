@@ -1,4 +1,5 @@
 // The viewer's window on the help file the build made, offscreen.
+#include "LogCapture.h"
 #include "WaitFor.h"
 #include "help/viewer/HelpWindow.h"
 
@@ -148,10 +149,14 @@ TEST_F(Viewer, MissingOrDamagedFileGivesTheViewersMessage)
                                                          {damaged, u"壊れている"}};
     for (const auto& [file, words] : cases) {
         SCOPED_TRACE(file.toStdString());
+        LogCapture log;
         HelpWindow& v = open(file);
         v.handle({file, HelpCommand::Context, {}, 4});
         v.handle({file, HelpCommand::PartialKey, {}, 0});
         EXPECT_TRUE(v.errorText().contains(QString::fromUtf16(words))) << v.errorText().toStdString();
+        const QStringList logged = log.warnings("pastrel.help");
+        ASSERT_EQ(logged.size(), 1) << log.dump();
+        EXPECT_TRUE(logged[0].contains(file)) << log.dump();
         EXPECT_TRUE(v.browser()->toPlainText().contains(v.errorText()));
         EXPECT_FALSE(v.tabs()->isEnabled());
     }

@@ -1,4 +1,5 @@
 // The real viewer program, started detached through the help port, on the X server.
+#include "LogCapture.h"
 #include "WaitFor.h"
 #include "help/ViewerHelp.h"
 #include "help/viewer/ViewerServer.h"
@@ -114,5 +115,9 @@ TEST_F(ViewerProcess, AViewerThatCannotStartThrowsForTheCallerToReport)
 {
     ViewerHelp broken(runtime.filePath(QStringLiteral("no-such-viewer")), server);
     broken.setHelpFile(kHelpFile);
+    LogCapture log;
     EXPECT_THROW(broken.showContents(), PlatformError);
+    const QStringList logged = log.warnings("pastrel.help");
+    ASSERT_EQ(logged.size(), 1) << log.dump();
+    EXPECT_TRUE(logged[0].contains(runtime.filePath(QStringLiteral("no-such-viewer")))) << log.dump();
 }

@@ -1,4 +1,5 @@
 // The tick algorithm as pure logic: a recording printer and a host that records the window.
+#include "LogCapture.h"
 #include "RecordingPrinter.h"
 #include "print/PrintRun.h"
 
@@ -213,8 +214,12 @@ TEST(PrintRun, AFailingTickEndsTheDocumentReportsAndCloses)
     Printing r(QStringLiteral("a\r\nb\r\nc"), 1);
     r.run.tick();
     r.printer.refuseLine = true;
+    LogCapture log;
     r.run.tick();
     EXPECT_TRUE(r.run.done());
+    const QStringList logged = log.warnings("pastrel.print");
+    ASSERT_EQ(logged.size(), 1) << log.dump();
+    EXPECT_TRUE(logged[0].contains(r.printer.failure)) << log.dump();
     // The line that reached the printer goes out: no job is left open.
     EXPECT_EQ(r.printer.documents, QList<QStringList>{QStringList{"a"}});
     EXPECT_EQ(r.host.events, (QStringList{QStringLiteral("fail:") + r.printer.failure, QStringLiteral("close")}));
@@ -229,8 +234,13 @@ TEST(PrintRun, ADocumentThatDidNotReachThePrinterEndsTheRunWithoutSuccess)
         Printing r(QStringLiteral("a"), copies);
         r.run.tick();
         r.printer.refuseEnd = true;
+        LogCapture log;
         r.run.tick();
         EXPECT_TRUE(r.run.done());
+        // The failed end, and the second try that leaves no job open failing as well.
+        const QStringList logged = log.warnings("pastrel.print");
+        ASSERT_EQ(logged.size(), 2) << copies << ": " << log.dump();
+        EXPECT_TRUE(logged[0].contains(r.printer.failure)) << copies << ": " << log.dump();
         EXPECT_EQ(r.host.events, (QStringList{QStringLiteral("fail:") + r.printer.failure, QStringLiteral("close")}))
             << copies;
         EXPECT_EQ(r.host.captions.size(), 1) << copies; // no next copy announced

@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 #include "settings/NumberText.h"
 
+#include "LogCapture.h"
 #include "MemorySettingsStore.h"
 #include "core/AppState.h"
 
@@ -226,6 +227,40 @@ TEST(LoadSettings, SecondStartAndTodayForm)
         LoadSettings(store, s, kScreen, kWindowFontSize);
         EXPECT_EQ(s.options.SecondStart, c.secondStart) << Q(c.text).toStdString();
         EXPECT_EQ(s.TodayForm, c.todayForm) << Q(c.text).toStdString();
+    }
+}
+
+// A value the load cannot take and replaces by its default leaves one line naming its key.
+TEST(LoadSettings, AValueOutOfRangeIsLoggedByItsKey)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        const char16_t* text;
+        bool logged;
+    } cases[] = {
+        {"Settei", "TodayForm", u"3", true},
+        {"Settei", "TodayForm", u"-1", true},
+        {"Settei", "TodayForm", u"2", false},
+        {"Settei", "TodayForm", u"", false},
+        {"Font", "ChildFontSize", u"40000", true},
+        {"Font", "PrintFontSize", u"-5", true},
+        {"Font", "ChildFontSize", u"12", false},
+        {"Font", "ChildFontSize", u"0", false}, // 0 asks for the default
+        {"Settei", "ToolBar", u"1,2,99999", true},
+        {"Settei", "ToolBar", u"1,2,3", false},
+    };
+    for (const auto& c : cases) {
+        MemorySettingsStore store;
+        store.set(c.section, c.key, Q(c.text));
+        AppState s = freshState();
+        LogCapture log;
+        LoadSettings(store, s, kScreen, kWindowFontSize);
+        const QStringList logged = log.warnings("pastrel.settings");
+        const std::string what = std::string(c.key) + "=" + Q(c.text).toStdString() + ": " + log.dump();
+        ASSERT_EQ(logged.size(), c.logged ? 1 : 0) << what;
+        if (c.logged)
+            EXPECT_TRUE(logged[0].contains(QLatin1String(c.key)) && logged[0].contains(Q(c.text))) << what;
     }
 }
 

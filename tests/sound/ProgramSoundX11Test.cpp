@@ -178,7 +178,10 @@ protected:
             // The sound library keeps a cookie; not in the user's home.
             env.insert(QStringLiteral("PULSE_COOKIE"), dir.filePath(QStringLiteral("cookie")));
         }
-        return run.launch(proc, env)
+        // With rules set, the program's own error output is kept, to be read.
+        if (!loggingRules.isEmpty())
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
+        return run.launch(proc, env, loggingRules.isEmpty() ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels)
             && waitFor([&] { return !windowsOf(proc.processId()).isEmpty(); }, 10000);
     }
 
@@ -192,6 +195,7 @@ protected:
     QTemporaryDir& dir = run.dir;
     const QString& appDir = run.appDir;
     const QString& ini = run.ini;
+    QString loggingRules; // set: the program's own error output is kept, to be read
     QProcess program;
     QProcess next;
     static inline QString missing;
@@ -334,9 +338,19 @@ TEST_F(ProgramSound, WithoutAWorkingSoundServerTheProgramRunsAndEndsSilently)
     ASSERT_EQ(::bind(stalled, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(::listen(stalled, 16), 0); // connections wait in the backlog, never accepted
 
-    const QString servers[] = {QStringLiteral("unix:") + dir.filePath(QStringLiteral("nothing-here")),
-                               QStringLiteral("unix:") + stalledPath};
-    for (const QString& server : servers) {
+    // The silence is no longer without a word, for a user who asks: what the sound thread found,
+    // or, when it is held inside the sound library, that the exit stopped waiting for it.
+    const struct {
+        QString server;
+        const char* logged;
+    } servers[] = {
+        {QStringLiteral("unix:") + dir.filePath(QStringLiteral("nothing-here")),
+         "pastrel.sound: Sound not played, no sound server or output device: "},
+        {QStringLiteral("unix:") + stalledPath,
+         "pastrel.sound: Stopped waiting for the end of a sound: it had not reached the device"},
+    };
+    loggingRules = QStringLiteral("pastrel.*=true");
+    for (const auto& [server, logged] : servers) {
         SCOPED_TRACE(server.toStdString());
         ASSERT_TRUE(launch(QStringLiteral("[Settei]\nTitleLogo=1\n[Sounds]\n"
                                           "ProgStart=media/chord.wav\nProgEnd=media/tada.wav\n"),
@@ -352,6 +366,8 @@ TEST_F(ProgramSound, WithoutAWorkingSoundServerTheProgramRunsAndEndsSilently)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         EXPECT_TRUE(bytesOf(ini).contains("SoundVis=1")) << "settings saved on the way out";
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(said.contains(QLatin1String(logged))) << said.toStdString();
     }
     ::close(stalled);
 }

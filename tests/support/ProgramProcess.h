@@ -101,12 +101,13 @@ inline void StopProcess(QProcess& p, int askMs, int killMs)
     }
 }
 
-// Starts the program with its messages on the test's standard error; false when it does not
-// start within ms.
-inline bool StartProgram(QProcess& p, const QString& program, const QProcessEnvironment& env, int ms = 30000)
+// Starts the program with its messages on the test's standard error (or kept apart, to be
+// read); false when it does not start within ms.
+inline bool StartProgram(QProcess& p, const QString& program, const QProcessEnvironment& env, int ms = 30000,
+                         QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
 {
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(channels);
     p.start(program, {});
     return p.waitForStarted(ms);
 }
@@ -142,9 +143,10 @@ public:
     QProcessEnvironment environment() const { return PrivateFoldersEnvironment(dir.path()); }
 
     bool launch(QProcess& p) const { return launch(p, environment()); }
-    bool launch(QProcess& p, const QProcessEnvironment& env) const
+    bool launch(QProcess& p, const QProcessEnvironment& env,
+                QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
     {
-        return StartProgram(p, appDir + QStringLiteral("/pastrel"), env);
+        return StartProgram(p, appDir + QStringLiteral("/pastrel"), env, 30000, channels);
     }
 
     QTemporaryDir dir;

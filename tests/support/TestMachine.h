@@ -15,7 +15,7 @@ inline void UseTestMachine()
                              "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
                              "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                             "GTK_THEME", "XCURSOR_THEME", "XCURSOR_SIZE"})
+                             "GTK_THEME", "XCURSOR_THEME", "XCURSOR_SIZE", "QT_LOGGING_RULES", "QT_LOGGING_CONF"})
         ::unsetenv(name);
     // Icon and theme lookups in the system's folders only, not in a desktop's additions.
     ::setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);

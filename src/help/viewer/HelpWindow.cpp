@@ -2,6 +2,7 @@
 
 #include "help/ProgramIcon.h"
 #include "help/viewer/TopicSearch.h"
+#include "platform/Logging.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,8 +107,10 @@ HelpWindow::HelpWindow(const QString& file, QWidget* parent) : QMainWindow(paren
     setWindowTitle(kViewerTitle);
     resize(820, 600);
     buildWidgets();
-    if (!open())
+    if (!open()) {
+        qCWarning(lcHelp).noquote() << "The help file cannot be opened:" << file_ << ":" << error_;
         showError(error_);
+    }
 }
 
 HelpWindow::~HelpWindow()
@@ -265,6 +268,7 @@ void HelpWindow::showIdentifier(const QString& id, const QString& what)
         return;
     const QList<QHelpLink> links = engine_->documentsForIdentifier(id);
     if (links.isEmpty()) {
+        qCWarning(lcHelp).noquote() << "No help topic for the identifier" << id << "in" << file_;
         browser_->setHtml(QStringLiteral(u"<h2>「%1」のトピックはこのヘルプファイルにありません。</h2>").arg(what.toHtmlEscaped()));
         setWindowTitle(kViewerTitle);
         return;

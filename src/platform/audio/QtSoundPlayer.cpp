@@ -1,5 +1,6 @@
 #include "platform/audio/QtSoundPlayer.h"
 
+#include "platform/Logging.h"
 #include "platform/audio/WavFile.h"
 
 #include <QAudioDevice>
@@ -151,8 +152,10 @@ private:
         requests_->mark(&SoundRequests::done, id - 1);
 
         std::optional<WavSound> sound = ReadWavFile(path);
-        if (!sound)
+        if (!sound) {
+            qCWarning(lcSound).noquote() << "Sound not played, not a readable WAV file of a known kind:" << path;
             return requests_->mark(&SoundRequests::done, id);
+        }
         {
             std::lock_guard lock(requests_->mutex);
             if (requests_->latest != id)
@@ -160,8 +163,10 @@ private:
             requests_->durationUs = sound->durationUs();
         }
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        if (device.isNull()) {
+            qCWarning(lcSound).noquote() << "Sound not played, no sound server or output device:" << path;
             return requests_->mark(&SoundRequests::done, id);
+        }
 
         durationUs_ = sound->durationUs();
         const char silence = sound->format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0);
@@ -169,6 +174,8 @@ private:
         sink_ = std::make_unique<QAudioSink>(device, sound->format);
         sink_->start(source_.get());
         if (!sink_ || sink_->state() == QAudio::StoppedState) {
+            qCWarning(lcSound).noquote() << "Sound not played, the device" << device.description()
+                                         << "refused it (error" << (sink_ ? int(sink_->error()) : -1) << "):" << path;
             release();
             return requests_->mark(&SoundRequests::done, id);
         }
@@ -197,6 +204,12 @@ private:
         const bool failed = sink_->state() == QAudio::StoppedState && sink_->error() != QAudio::NoError;
         const bool stuck = since_.nsecsElapsed() / 1000 > durationUs_ + kEndAllowance.count();
         if (played >= durationUs_ || failed || stuck) {
+            if (failed)
+                qCWarning(lcSound) << "Sound cut off, the device stopped with error" << int(sink_->error()) << "after"
+                                   << played / 1000 << "ms";
+            else if (stuck && played < durationUs_)
+                qCWarning(lcSound) << "Sound cut off, the device played" << played / 1000 << "of" << durationUs_ / 1000
+                                   << "ms in the time allowed";
             release();
             requests_->mark(&SoundRequests::done, current_);
         }
@@ -292,9 +305,14 @@ void QtSoundPlayer::awaitRequest(quint64 id, microseconds longest, microseconds 
                 played = requests_->playedUs;
                 movedAt = Clock::now();
             } else if (Clock::now() - movedAt > kStalled) {
+                qCWarning(lcSound) << "Stopped waiting for the end of a sound: the device stalled";
                 return;
             }
         }
         requests_->changed.wait_until(lock, std::min(until, Clock::now() + milliseconds(100)));
     }
+    // A sound longer than the wait is cut there by design; anything else gave up.
+    if (requests_->done < id && !(heard && microseconds(requests_->durationUs) > longest))
+        qCWarning(lcSound) << "Stopped waiting for the end of a sound: it had not"
+                           << (!started ? "reached the device" : !heard ? "been heard" : "ended") << "in the time allowed";
 }

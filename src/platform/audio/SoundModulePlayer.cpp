@@ -1,5 +1,7 @@
 #include "platform/audio/SoundModulePlayer.h"
 
+#include "platform/Logging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -37,6 +39,8 @@ SoundPlayer* SoundModulePlayer::player()
         if (module.load())
             if (const auto create = reinterpret_cast<CreateSoundPlayer>(module.resolve(kCreateSoundPlayer)))
                 player_.reset(create());
+        if (!player_)
+            qCWarning(lcSound).noquote() << "No sounds: the sound module" << path_ << "did not load:" << module.errorString();
     }
     return player_.get();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/cups/CupsUserFiles.h"
 #include "platform/FileSystem.h"
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/posix/SystemError.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
@@ -232,7 +234,11 @@ QString ReadUserLpoptions()
     try {
         // Through a link (a linked file is the user's choice), never waiting on a FIFO.
         return QString::fromUtf8(FileSystem::readAll(UserLpoptionsPath(), nullptr, FileSystem::Links::Follow));
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& e) {
+        // None yet is the usual case.
+        if (QFileInfo(UserLpoptionsPath()).exists())
+            qCWarning(lcPrint).noquote() << "The printer options file is unreadable, read as empty:" << UserLpoptionsPath()
+                                         << ":" << e.text();
         return {};
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/cups/CupsUserFiles.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 
 #include <QDir>
@@ -54,7 +55,10 @@ void copyIn(const QString& folder)
             // folder is refused without waiting, and counts as no file.
             const QByteArray bytes = FileSystem::readAll(from.filePath(QLatin1String(name)), nullptr, FileSystem::Links::Follow);
             FileSystem::writeAtomic(target, bytes, FileSystem::FolderSync::Later);
-        } catch (const PlatformError&) {
+        } catch (const PlatformError& e) {
+            if (QFileInfo::exists(from.filePath(QLatin1String(name))))
+                qCWarning(lcPrint).noquote() << "The printing library does not see" << from.filePath(QLatin1String(name))
+                                             << ":" << e.text();
             try {
                 FileSystem::removeFile(target);
             } catch (const PlatformError&) {

@@ -1,5 +1,6 @@
 #include "platform/cups/ModulePrinter.h"
 
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ void ModulePrinter::load()
         dialog_.reset(createDialog(help_, ui_));
         return;
     }
+    qCWarning(lcPrint).noquote() << "No printing: the print module" << path_ << "did not load:" << module.errorString();
     failure_ = QStringLiteral(u"印刷の機能 %1 を読み込めません: %2").arg(QDir::toNativeSeparators(path_), module.errorString());
     throw PlatformError(failure_);
 }

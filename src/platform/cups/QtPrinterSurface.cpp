@@ -1,6 +1,7 @@
 #include "platform/cups/QtPrinterSurface.h"
 
 #include "platform/ColorRef.h"
+#include "platform/Logging.h"
 #include "platform/cups/CupsDefaultPrinter.h"
 #include "platform/cups/PageSetup.h"
 #include "platform/PlatformError.h"
@@ -90,7 +91,8 @@ QtPrinterSurface::~QtPrinterSurface()
     // An open document at exit still goes out whole rather than being lost half-written.
     try {
         endDoc();
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& e) {
+        qCWarning(lcPrint).noquote() << "A document open at exit did not go out:" << e.text();
     }
 }
 
@@ -241,8 +243,12 @@ void QtPrinterSurface::submit(const QString& file)
                                    docName.toUtf8().constData(), count, options);
     cupsFreeOptions(count, options);
     // Only a job number means the server holds the job.
-    if (job <= 0)
+    if (job <= 0) {
+        qCWarning(lcPrint).noquote() << "The print server did not accept the job for" << queue_ << ":"
+                                     << QString::fromLatin1(ippErrorString(cupsLastError()))
+                                     << QString::fromLocal8Bit(cupsLastErrorString());
         throw PlatformError(submitFailure(queue_));
+    }
 }
 
 void QtPrinterSurface::abandon()

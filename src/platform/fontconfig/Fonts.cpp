@@ -1,5 +1,7 @@
 #include "platform/fontconfig/Fonts.h"
 
+#include "platform/Logging.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -26,6 +28,13 @@ QStringList available(const QStringList& wanted)
     }
     return found;
 }
+
+void substitute(const QString& family, const QStringList& by)
+{
+    if (by.isEmpty())
+        qCWarning(lcFonts).noquote() << "No installed font stands in for" << family << "; Qt's own fallback draws it";
+    QFont::insertSubstitutions(family, by);
+}
 } // namespace
 
 void RegisterFontSubstitutions()
@@ -36,10 +45,10 @@ void RegisterFontSubstitutions()
     const QStringList mincho = available({QStringLiteral("IPAMincho"), QStringLiteral(u"IPA明朝"),
                                           QStringLiteral("IPAexMincho"), QStringLiteral("Noto Serif CJK JP")});
     const QStringList pGothic = available({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
-    QFont::insertSubstitutions(QStringLiteral(u"ＭＳ ゴシック"), gothic);
-    QFont::insertSubstitutions(QStringLiteral(u"ＭＳ Ｐゴシック"), pGothic);
-    QFont::insertSubstitutions(QStringLiteral(u"ＭＳ 明朝"), mincho.isEmpty() ? gothic : mincho);
-    QFont::insertSubstitutions(QStringLiteral("System"), gothic);
+    substitute(QStringLiteral(u"ＭＳ ゴシック"), gothic);
+    substitute(QStringLiteral(u"ＭＳ Ｐゴシック"), pGothic);
+    substitute(QStringLiteral(u"ＭＳ 明朝"), mincho.isEmpty() ? gothic : mincho);
+    substitute(QStringLiteral("System"), gothic);
 }
 
 QString JapaneseUiFamily()

@@ -1,6 +1,7 @@
 #include "platform/ini/QtSettingsStore.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/posix/ByteText.h"
 #include "platform/posix/SystemError.h"
@@ -468,7 +469,10 @@ QStringList QtSettingsStore::ReadSettings(const QList<SettingKey>& keys)
     // missing or cannot be read (a folder, a FIFO, no permission) reads as empty.
     try {
         return valuesIn(FileSystem::readAll(targetOf(path_)), keys);
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& e) {
+        // No file yet is the first start, not a failure.
+        if (QFileInfo(path_).exists() || QFileInfo(path_).isSymLink())
+            qCWarning(lcSettings).noquote() << "Settings file unreadable, its values read as empty:" << path_ << ":" << e.text();
         QStringList empty;
         empty.resize(keys.size());
         return empty;
@@ -489,16 +493,21 @@ void QtSettingsStore::WriteSettings(const QList<SettingText>& texts)
     if (texts.isEmpty())
         return;
     const QFileInfo info(path_);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!QDir().mkpath(info.absolutePath())) {
+        qCWarning(lcSettings).noquote() << "Settings not saved, cannot make the folder of" << path_;
         throw PlatformError(writeError(path_, QStringLiteral(u"フォルダを作成できません")));
+    }
 
     const QString lockPath = path_ + QStringLiteral(".lock");
     QLockFile lock(lockPath);
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs)) {
         // Only a lock that another copy holds means the file is in use.
-        if (lock.error() == QLockFile::LockFailedError)
+        if (lock.error() == QLockFile::LockFailedError) {
+            qCWarning(lcSettings).noquote() << "Settings not saved, another program holds the lock" << lockPath;
             throw PlatformError(writeError(path_, QStringLiteral(u"ほかのプログラムが使用中です")));
+        }
+        qCWarning(lcSettings).noquote() << "Settings not saved, cannot make the lock file" << lockPath;
         throw PlatformError(writeError(lockPath, whyNoLock(info.absolutePath())));
     }
 
@@ -511,6 +520,7 @@ void QtSettingsStore::WriteSettings(const QList<SettingText>& texts)
         try {
             current = FileSystem::readAll(targetOf(path_));
         } catch (const PlatformError& e) {
+            qCWarning(lcSettings).noquote() << "Settings not saved, the file in place cannot be read:" << path_ << ":" << e.text();
             throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
         }
     }
@@ -522,6 +532,7 @@ void QtSettingsStore::WriteSettings(const QList<SettingText>& texts)
     try {
         FileSystem::writeAtomic(targetOf(path_), next);
     } catch (const PlatformError& e) {
+        qCWarning(lcSettings).noquote() << "Settings not saved, cannot write" << path_ << ":" << e.text();
         throw PlatformError(QStringLiteral(u"設定を保存できません。%1").arg(e.text()));
     }
 }

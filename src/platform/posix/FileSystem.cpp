@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/posix/Descriptor.h"
 #include "platform/posix/SystemError.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +27,19 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 // Between a temporary file's target name and its random part: no person names a file so.
 const QString kTemporaryMark = QStringLiteral(".pastrel-save-");
 
-[[noreturn]] void fail(const QString& whatFailed, int err) { throw PlatformError(SystemError::message(whatFailed, err)); }
+// The system's own words for the log, which a user may paste into a report.
+QString englishReason(int err)
+{
+    char buf[256];
+    return QString::fromLocal8Bit(strerror_r(err, buf, sizeof buf));
+}
+
+// what: the English for the log ("Cannot write"); whatFailed: the user's text.
+[[noreturn]] void fail(const char* what, const QString& path, const QString& whatFailed, int err)
+{
+    qCWarning(lcFiles).noquote() << what << path << ":" << englishReason(err);
+    throw PlatformError(SystemError::message(whatFailed, err));
+}
 
 QString cannotOpen(const QString& path) { return QStringLiteral(u"ファイル「%1」を開けません").arg(path); }
 QString cannotRead(const QString& path) { return QStringLiteral(u"ファイル「%1」を読み込めません").arg(path); }
@@ -50,6 +64,7 @@ QString kindOf(mode_t mode)
 // "「path」はファイルではなくフォルダのため、書き込みませんでした。"
 [[noreturn]] void notAFile(const QString& path, mode_t mode, const char16_t* notDone)
 {
+    qCWarning(lcFiles).noquote() << "Not an ordinary file, left alone:" << path << QStringLiteral("(mode %1)").arg(mode & S_IFMT, 0, 8);
     throw PlatformError(QStringLiteral(u"「%1」はファイルではなく%2のため、%3。").arg(path, kindOf(mode), QString::fromUtf16(notDone)));
 }
 
@@ -86,7 +101,7 @@ qsizetype readSome(int fd, char* into, qsizetype size, const QString& path)
         if (n >= 0)
             return n;
         if (errno != EINTR)
-            fail(cannotRead(path), errno);
+            fail("Cannot read", path, cannotRead(path), errno);
     }
 }
 
@@ -135,11 +150,15 @@ QByteArray readAll(const QString& path, std::optional<FileStamp>* stamp, Links l
     // put there.
     const int follow = links == Links::Follow ? 0 : O_NOFOLLOW;
     const Descriptor fd(::open(native(path).constData(), O_RDONLY | follow | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        fail(cannotOpen(path), errno);
+    if (fd.get() < 0) {
+        // A missing file is what many callers ask about (no settings yet): not worth a line.
+        if (errno == ENOENT)
+            throw PlatformError(SystemError::message(cannotOpen(path), errno));
+        fail("Cannot open", path, cannotOpen(path), errno);
+    }
     struct stat before;
     if (::fstat(fd.get(), &before) != 0)
-        fail(cannotRead(path), errno);
+        fail("Cannot read", path, cannotRead(path), errno);
     if (!S_ISREG(before.st_mode))
         notAFile(path, before.st_mode, u"読み込みませんでした");
 
@@ -186,9 +205,9 @@ PendingFile::PendingFile(const QString& path, const QByteArray& data) : path_(pa
             notAFile(path, former.st_mode, u"書き込みませんでした");
         // The rename would replace a read-only file as well; its owner made it so to keep it.
         if (replacing && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-            fail(cannotWrite(path), errno);
+            fail("Cannot write (not writable)", path, cannotWrite(path), errno);
     } else if (errno != ENOENT) {
-        fail(cannotWrite(path), errno);
+        fail("Cannot write (cannot look at the file)", path, cannotWrite(path), errno);
     }
 
     const QFileInfo info(path);
@@ -198,7 +217,7 @@ PendingFile::PendingFile(const QString& path, const QByteArray& data) : path_(pa
                              + QStringLiteral("XXXXXX"));
     fd_ = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600 until it is complete
     if (fd_ < 0)
-        fail(cannotWrite(path), errno);
+        fail("Cannot write (no temporary file beside it)", path, cannotWrite(path), errno);
     temp_ = temp;
 
     int err = writeAll(fd_, data);
@@ -207,7 +226,7 @@ PendingFile::PendingFile(const QString& path, const QByteArray& data) : path_(pa
         err = errno;
     if (err) {
         discard();
-        fail(cannotWrite(path), err);
+        fail("Cannot write", path, cannotWrite(path), err);
     }
     // Only a start: commit's fsync waits for it and reports what went wrong.
     ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -238,7 +257,7 @@ void PendingFile::commit(FolderSync folderSync)
         err = errno;
     if (err) {
         discard();
-        fail(cannotWrite(path_), err);
+        fail("Cannot write (fsync, close or rename failed)", path_, cannotWrite(path_), err);
     }
     temp_.clear();
 
@@ -256,7 +275,8 @@ void syncFolder(const QString& folder)
 {
     const Descriptor dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0 || (::fsync(dir.get()) != 0 && errno != EINVAL && errno != ENOTSUP))
-        fail(QStringLiteral(u"フォルダ「%1」のファイルを書き込みましたが、ディスクへの記録を確かめられません").arg(folder), errno);
+        fail("Cannot sync the folder", folder,
+             QStringLiteral(u"フォルダ「%1」のファイルを書き込みましたが、ディスクへの記録を確かめられません").arg(folder), errno);
 }
 
 void removeFile(const QString& path)
@@ -266,13 +286,13 @@ void removeFile(const QString& path)
     if (::lstat(name.constData(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return;
-        fail(cannotRemove(path), errno);
+        fail("Cannot remove", path, cannotRemove(path), errno);
     }
     // A link goes as a link; its target is not touched.
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         notAFile(path, st.st_mode, u"削除しませんでした");
     if (::unlink(name.constData()) != 0 && errno != ENOENT)
-        fail(cannotRemove(path), errno);
+        fail("Cannot remove", path, cannotRemove(path), errno);
 }
 
 void removeStaleTemporaries(const QString& folder, const QStringList& fileNames, int minAgeSec)
@@ -295,7 +315,11 @@ void removeStaleTemporaries(const QString& folder, const QStringList& fileNames,
         struct stat st;
         if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || now - qint64(st.st_mtime) < minAgeSec)
             continue;
-        ::unlink(path.constData());
+        if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+            const int err = errno;
+            qCWarning(lcFiles).noquote() << "Cannot remove a stale temporary file, left in place:" << dir.filePath(name)
+                                         << ":" << englishReason(err);
+        }
     }
 }
 
@@ -316,7 +340,13 @@ bool makePrivateFolder(const QString& dir)
     if (parent != path && !makePrivateFolder(parent))
         return false;
     const QByteArray name = QFile::encodeName(path);
-    return ::mkdir(name.constData(), 0700) == 0 || (errno == EEXIST && QFileInfo(path).isDir());
+    if (::mkdir(name.constData(), 0700) == 0)
+        return true;
+    const int err = errno;
+    if (err == EEXIST && QFileInfo(path).isDir())
+        return true;
+    qCWarning(lcFiles).noquote() << "Cannot make the folder" << path << ":" << englishReason(err);
+    return false;
 }
 
 } // namespace FileSystem

@@ -1,10 +1,13 @@
 #include "platform/posix/InstanceGuard.h"
 
+#include "platform/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,6 +23,11 @@ QString InstanceGuard::defaultLockPath()
 InstanceGuard::InstanceGuard(const QString& lockPath) : path_(lockPath)
 {
     fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        const int err = errno;
+        qCWarning(lcFiles).noquote() << "Cannot make the single-copy lock file, a second copy is not kept out:" << path_
+                                     << ":" << QString::fromLocal8Bit(std::strerror(err));
+    }
 }
 
 InstanceGuard::~InstanceGuard()
@@ -39,7 +47,12 @@ bool InstanceGuard::anotherRunning()
     } while (r != 0 && errno == EINTR);
     if (r == 0)
         return false;
-    return errno == EWOULDBLOCK;
+    const int err = errno;
+    if (err == EWOULDBLOCK)
+        return true;
+    qCWarning(lcFiles).noquote() << "Cannot take the single-copy lock, starting anyway:" << path_ << ":"
+                                 << QString::fromLocal8Bit(std::strerror(err));
+    return false;
 }
 
 void InstanceGuard::hold()

@@ -1,5 +1,6 @@
 // The Qt player on the private sound server: what it plays is found in the recording of the
 // server's null sink, with its length, and what it must not play is not there.
+#include "LogCapture.h"
 #include "MonitorRecording.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,12 +114,20 @@ TEST_F(SoundServer, WhatCannotPlayIsSilence)
                              QStringLiteral("/dev/zero"),
                              dir.path(),
                              dir.path() + u'/' + QString(10000, u'x')};
+    LogCapture log;
     const qint64 from = rec.now();
     for (const QString& name : names) {
         player.play(name, true);
         player.play(name, false);
     }
     EXPECT_EQ(rec.loudMs(from, rec.recordFor(500)), 0);
+    // Each sound that played nothing says so, naming its file: the waited-for requests at
+    // least (one queued behind a newer request is dropped unheard).
+    const QStringList logged = log.warnings("pastrel.sound");
+    EXPECT_LE(logged.size(), 2 * qsizetype(std::size(names)));
+    for (const QString& name : names)
+        EXPECT_GE(std::count_if(logged.begin(), logged.end(), [&](const QString& l) { return l.endsWith(name); }), 1)
+            << name.left(80).toStdString() << ": " << log.dump().substr(0, 2000);
 }
 
 // A file that claims gigabytes of sound holds a synchronous play for a bounded time only.
@@ -214,6 +224,7 @@ TEST_F(SoundServer, WithoutTheModuleEverySoundIsSilence)
     putBytes(dir.filePath(QStringLiteral("junk.so")), QByteArray(4096, '\x7f'));
     for (const QString& module : {dir.filePath(QStringLiteral("missing.so")), dir.filePath(QStringLiteral("junk.so"))}) {
         SCOPED_TRACE(module.toStdString());
+        LogCapture log;
         SoundModulePlayer none(module);
         none.prepare();
         const qint64 from = rec.now();
@@ -224,5 +235,9 @@ TEST_F(SoundServer, WithoutTheModuleEverySoundIsSilence)
         none.awaitEnd(5000);
         EXPECT_LT(held.elapsed(), 500);
         EXPECT_EQ(rec.loudMs(from, rec.recordFor(700)), 0);
+        // Once, when the first sound asked for it.
+        const QStringList logged = log.warnings("pastrel.sound");
+        ASSERT_EQ(logged.size(), 1) << log.dump();
+        EXPECT_TRUE(logged[0].contains(module)) << log.dump();
     }
 }

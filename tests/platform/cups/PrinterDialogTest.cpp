@@ -1,5 +1,6 @@
 // The Qt printer dialogs and surface on a machine without printers (no CUPS server reachable),
 // linked in and through the printing module.
+#include "LogCapture.h"
 #include "RecordingHelp.h"
 #include "RecordingUi.h"
 #include "platform/cups/ModulePrinter.h"
@@ -71,6 +72,7 @@ TEST(PrintModule, MissingModuleIsAMessageForEachCall)
     const QString path = dir.filePath(QStringLiteral("pastrel-print.so"));
     RecordingHelp help;
     RecordingUi ui;
+    LogCapture log;
     ModulePrinter printer(path, help, ui);
     QString first;
     try {
@@ -90,6 +92,10 @@ TEST(PrintModule, MissingModuleIsAMessageForEachCall)
         }
     }
     EXPECT_NO_THROW(printer.endDoc());
+    // Logged once, when the load was tried, naming the module.
+    const QStringList logged = log.warnings("pastrel.print");
+    ASSERT_EQ(logged.size(), 1) << log.dump();
+    EXPECT_TRUE(logged[0].contains(path)) << log.dump();
 }
 
 TEST(PrinterSetupWindow, ListsThePrintersWithTheDefaultChosen)

@@ -11,9 +11,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include "LogCapture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,6 +216,39 @@ TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadIsNotReplaced)
         EXPECT_TRUE(e.text().contains(QStringLiteral(u"フォルダ"))) << e.text().toStdString();
     }
     EXPECT_TRUE(QFileInfo(ini()).isDir());
+}
+
+// What the user is told, or not told, of the settings file leaves one line naming it; no file
+// yet (the first start) leaves none.
+TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadOrWrittenIsLoggedOnce)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QString& ini)> setUp;
+        bool write;
+        int lines;
+    } cases[] = {
+        {"read, a folder in its place", [](const QString& f) { QDir().mkpath(f); }, false, 1},
+        {"written, a folder in its place", [](const QString& f) { QDir().mkpath(f); }, true, 1},
+        {"written, its folder cannot be made", [](const QString& f) { putBytes(QFileInfo(f).path(), "a file"); }, true, 1},
+        {"read, no file yet", nullptr, false, 0},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir here;
+        const QString file = here.filePath(QStringLiteral("Pastrel/Pastrel.ini"));
+        if (c.setUp)
+            c.setUp(file);
+        QtSettingsStore store(file);
+        LogCapture log;
+        if (c.write)
+            EXPECT_THROW(store.WriteSetting("Settei", "TodayForm", "1"), PlatformError) << c.what;
+        else
+            EXPECT_EQ(store.ReadSetting("Settei", "TodayForm"), QString()) << c.what;
+        const QStringList logged = log.warnings("pastrel.settings");
+        EXPECT_EQ(logged.size(), c.lines) << c.what << ": " << log.dump();
+        if (c.lines)
+            EXPECT_TRUE(!logged.isEmpty() && logged[0].contains(file)) << c.what << ": " << log.dump();
+    }
 }
 
 TEST_F(QtSettingsStoreTest, AFifoInThePlaceOfTheFileHoldsNothingUp)

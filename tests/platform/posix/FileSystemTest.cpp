@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "LogCapture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -184,11 +185,16 @@ TEST(FileSystem, WriteFailuresNameTheFileAndTheCause)
         const QStringList before = entries(dir.path());
         const QString path = c.name ? dir.filePath(QLatin1String(c.name)) : dir.filePath(QString(300, u'x'));
         QString error;
+        LogCapture log;
         {
             FileSizeLimit limit(1000);
             error = errorOf([&] { FileSystem::writeAtomic(path, QByteArray(5000, 'x')); });
         }
         EXPECT_TRUE(error.contains(path)) << c.what << ": " << error.toStdString();
+        // One line for a report, naming the file.
+        const QStringList logged = log.warnings("pastrel.files");
+        EXPECT_EQ(logged.size(), 1) << c.what << ": " << log.dump();
+        EXPECT_TRUE(!logged.isEmpty() && logged[0].contains(path)) << c.what << ": " << log.dump();
         EXPECT_TRUE(error.contains(QString::fromUtf16(c.cause))) << c.what << ": " << error.toStdString();
         EXPECT_EQ(entries(dir.path()), before) << c.what;
     }
@@ -275,5 +281,50 @@ TEST(FileSystem, ReadFailuresThrow)
                     .contains(QStringLiteral(u"ファイルまたはフォルダが見つかりません")));
     // Reading this file at its start fails even for root.
     EXPECT_THROW(FileSystem::readAll(QStringLiteral("/proc/self/mem")), PlatformError);
+}
+
+// What failed is logged once with its path and the system's reason; a missing file, which
+// callers ask about as a matter of course, is not.
+TEST(FileSystem, FailuresOtherThanAMissingFileAreLoggedOnce)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QDir().mkdir(folder);
+    const QString file = dir.filePath(QStringLiteral("file"));
+    putBytes(file, "a file");
+    const struct {
+        const char* what;
+        QString path; // named in the line
+        std::function<void()> act;
+        int lines;
+    } cases[] = {
+        {"a read that fails", QStringLiteral("/proc/self/mem"), [] { FileSystem::readAll(QStringLiteral("/proc/self/mem")); }, 1},
+        {"a folder read", folder, [&] { FileSystem::readAll(folder); }, 1},
+        {"a folder removed", folder, [&] { FileSystem::removeFile(folder); }, 1},
+        {"a folder synced that is a file", file, [&] { FileSystem::syncFolder(file); }, 1},
+        {"a folder made beneath a file", file, [&] { EXPECT_FALSE(FileSystem::makePrivateFolder(file + "/sub")); }, 1},
+        {"a missing file read", dir.filePath("missing"), [&] { FileSystem::readAll(dir.filePath("missing")); }, 0},
+        {"a missing file removed", dir.filePath("missing"), [&] { FileSystem::removeFile(dir.filePath("missing")); }, 0},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        try {
+            c.act();
+        } catch (const PlatformError&) {
+        }
+        const QStringList logged = log.warnings("pastrel.files");
+        EXPECT_EQ(logged.size(), c.lines) << c.what << ": " << log.dump();
+        if (c.lines)
+            EXPECT_TRUE(!logged.isEmpty() && logged[0].contains(c.path)) << c.what << ": " << log.dump();
+    }
+}
+
+TEST(FileSystem, NothingIsLoggedUnlessTheRulesAskForIt)
+{
+    QTemporaryDir dir;
+    QDir().mkdir(dir.filePath(QStringLiteral("pttxt1.dat")));
+    LogCapture log{QString()};
+    EXPECT_THROW(FileSystem::writeAtomic(dir.filePath(QStringLiteral("pttxt1.dat")), "x"), PlatformError);
+    EXPECT_TRUE(log.lines().isEmpty()) << log.dump();
 }
 } // namespace
