@@ -539,8 +539,10 @@ bool frmMain::IsMemoryEmpty(int item) { return commands_->IsMemoryEmpty(itemAt(i
 
 bool frmMain::ClipboardHasFormat(int format)
 {
+    if (format < kCfText || format > kCfMetafile)
+        return false;
     try {
-        return platform_.clipboard.ClipboardHasFormat(format);
+        return platform_.clipboard.ClipboardHasFormat(ClipFormat(format - 1));
     } catch (const std::exception&) {
         return false; // a refused clipboard ignores the press, without a message
     }

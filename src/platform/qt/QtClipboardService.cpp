@@ -295,13 +295,13 @@ std::unique_ptr<QtClipboardService::Source> QtClipboardService::source()
     return std::make_unique<X11Source>(*selection_, selection_->targets());
 }
 
-bool QtClipboardService::ClipboardHasFormat(int format)
+bool QtClipboardService::ClipboardHasFormat(ClipFormat format)
 {
     const std::unique_ptr<Source> s = source();
     switch (format) {
-    case 1: return s->hasText();
-    case 2: return s->hasImage();
-    case 3: return s->hasMetafile();
+    case kText: return s->hasText();
+    case kBitmap: return s->hasImage();
+    case kMetafile: return s->hasMetafile();
     }
     return false;
 }
@@ -310,10 +310,10 @@ QString QtClipboardService::ClipboardGetText() { return source()->text(); }
 
 bool QtClipboardService::ClipboardTextIsSecret() { return source()->secret(); }
 
-Picture QtClipboardService::ClipboardGetPicture(int format)
+Picture QtClipboardService::ClipboardGetPicture(ClipFormat format)
 {
     const std::unique_ptr<Source> s = source();
-    if (format == 2) {
+    if (format == kBitmap) {
         if (!s->hasImage())
             return {};
         const QImage image = s->image();
@@ -321,7 +321,7 @@ Picture QtClipboardService::ClipboardGetPicture(int format)
             unreadable(QStringLiteral(u"ビットマップ"));
         return Picture::fromImage(image.copy());
     }
-    if (format == 3) {
+    if (format == kMetafile) {
         const std::optional<QByteArray> bytes = s->metafile();
         return bytes ? Picture::fromMetafile(metafileFrom(*bytes)) : Picture();
     }
@@ -448,16 +448,16 @@ void QtClipboardService::ClipboardSetText(const QString& text)
     offer(held);
 }
 
-void QtClipboardService::ClipboardSetPicture(const Picture& picture, int format)
+void QtClipboardService::ClipboardSetPicture(const Picture& picture, ClipFormat format)
 {
-    if (format == 2 && !picture.isBitmap())
+    if (format == kBitmap && !picture.isBitmap())
         throw PlatformError(QStringLiteral(u"ビットマップではありません。"));
-    if (format == 3 && !picture.isMetafile())
+    if (format == kMetafile && !picture.isMetafile())
         throw PlatformError(QStringLiteral(u"メタファイルではありません。"));
-    if (format != 2 && format != 3)
+    if (format != kBitmap && format != kMetafile)
         return;
-    Held held = carried(format);
-    if (format == 2)
+    Held held = carried(format + 1);
+    if (format == kBitmap)
         held.image = picture.image();
     else
         held.wmf = picture.metafile().bytes();

@@ -20,11 +20,11 @@ public:
     explicit QtClipboardService(X11Selection::Limits limits = {}, QString keeper = {});
     ~QtClipboardService() override;
 
-    bool ClipboardHasFormat(int format) override;
+    bool ClipboardHasFormat(ClipFormat format) override;
     QString ClipboardGetText() override;
     void ClipboardSetText(const QString& text) override;
-    Picture ClipboardGetPicture(int format) override;
-    void ClipboardSetPicture(const Picture& picture, int format) override;
+    Picture ClipboardGetPicture(ClipFormat format) override;
+    void ClipboardSetPicture(const Picture& picture, ClipFormat format) override;
     void ClipboardClear() override;
     bool ClipboardTextIsSecret() override;
     void ClipboardOutliveExit() override;
