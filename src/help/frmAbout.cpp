@@ -4,6 +4,7 @@
 #include "core/Twips.h"
 #include "help/ProgramIcon.h"
 #include "platform/Ui.h"
+#include "platform/WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,8 +101,8 @@ void frmAbout::layOut()
         contents |= label->geometry();
     const QSize size = FittedSize(contents);
     setFixedSize(size);
-    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
-         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height()))));
+    ui_.placement().moveTo(*this, QPoint(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
+                                         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height())))));
 }
 
 void frmAbout::tick()

@@ -8,7 +8,7 @@
 #include "memory/TextPane.h"
 #include "platform/FileSystem.h"
 #include "platform/posix/InstanceGuard.h"
-#include "platform/qt/QtClipboardService.h"
+#include "platform/x11/X11ClipboardSource.h"
 #include "toolbar/ToolbarStrip.h"
 
 #include <QAction>
@@ -38,7 +38,7 @@ protected:
         if (QGuiApplication::platformName() != u"xcb")
             GTEST_SKIP() << "needs an X server";
         prepareProgramFolder();
-        clipboard = std::make_unique<QtClipboardService>();
+        clipboard = std::make_unique<X11ClipboardService>();
         platform = std::make_unique<Platform>(platformWith(*clipboard));
         window = std::make_unique<frmMain>(state, *platform);
         ASSERT_TRUE(window->load());
@@ -52,7 +52,7 @@ protected:
     }
     void run(const char* action) { window->action(action)->trigger(); }
 
-    std::unique_ptr<QtClipboardService> clipboard;
+    std::unique_ptr<X11ClipboardService> clipboard;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<frmMain> window;
     XclipTool xclip;

@@ -11,7 +11,7 @@
 #include "memory/MemoryViewer.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
-#include "platform/qt/QtClipboardService.h"
+#include "platform/x11/X11ClipboardSource.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -74,7 +74,7 @@ TEST(X11TranslucentBitmap, APastedPngKeepsItsAlphaAcrossARestart)
     if (QGuiApplication::platformName() != u"xcb")
         GTEST_SKIP() << "needs an X server";
     XclipTool xclip;
-    QtClipboardService clipboard;
+    X11ClipboardService clipboard;
     QTemporaryDir dir; // no files yet: the exit writes memory 4's
     const Item memory4 = Item::memoryOf(kBitmap, 4);
     const QImage png = translucentPng();

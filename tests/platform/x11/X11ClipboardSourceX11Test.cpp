@@ -13,7 +13,7 @@
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/PlatformError.h"
-#include "platform/qt/QtClipboardService.h"
+#include "platform/x11/X11ClipboardSource.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -78,7 +78,7 @@ struct CommandsOn {
     PicturePane picture3;
     QLabel label5;
     TextPane* pane;
-    QtClipboardService clipboard;
+    X11ClipboardService clipboard;
     std::unique_ptr<MemoryViewer> viewer;
     std::unique_ptr<MemoryCommands> commands;
 };
@@ -97,7 +97,7 @@ protected:
             QGuiApplication::clipboard()->clear();
     }
     XclipTool xclip;
-    QtClipboardService service;
+    X11ClipboardService service;
 };
 } // namespace
 
@@ -191,7 +191,7 @@ TEST_F(X11Clipboard, SettingTextDropsAnOlderHtmlText)
 TEST_F(X11Clipboard, MetafileUnderEachOfItsNames)
 {
     const QByteArray wmf = tinyWmf();
-    for (const QString& type : QtClipboardService::metafileMimeTypes()) {
+    for (const QString& type : ClipboardCodec::metafileMimeTypes()) {
         xclip.offer(wmf, type);
         ASSERT_TRUE(service.ClipboardHasFormat(kMetafile)) << type.toStdString();
         const Picture p = service.ClipboardGetPicture(kMetafile);
@@ -199,7 +199,7 @@ TEST_F(X11Clipboard, MetafileUnderEachOfItsNames)
         EXPECT_EQ(p.metafile().bytes(), wmf);
     }
     service.ClipboardSetText(QStringLiteral("x"));
-    for (const QString& type : QtClipboardService::metafileMimeTypes())
+    for (const QString& type : ClipboardCodec::metafileMimeTypes())
         EXPECT_EQ(xclip.read(type), wmf) << type.toStdString();
 }
 
@@ -256,7 +256,7 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        QtClipboardService clipboard(limits);
+        X11ClipboardService clipboard(limits);
         StallingOwner owner(c.args);
         QElapsedTimer t;
         t.start();
@@ -293,7 +293,7 @@ TEST_F(X11Clipboard, ASlowTransferThatCompletesIsReadWhole)
 
 TEST_F(X11Clipboard, AHintThatCannotBeReadCountsAsSecret)
 {
-    QtClipboardService clipboard(kTestLimits);
+    X11ClipboardService clipboard(kTestLimits);
     StallingOwner owner("secret");
     EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("hunter2"));
     QElapsedTimer t;
@@ -310,7 +310,7 @@ TEST_F(X11Clipboard, APasteFromAStalledOwnerKeepsTheMemoryAndSaysSo)
     QLabel label5;
     auto* pane = new TextPane(&picture3);
     auto* image = new ImageBox(&picture3);
-    QtClipboardService clipboard(kTestLimits);
+    X11ClipboardService clipboard(kTestLimits);
     MemoryViewer viewer(state, clipboard, ui, ViewWidgets{pane, image, &picture3, &label5});
     MemoryCommands commands(state, clipboard, ui, viewer, *pane);
     state.bank.setText(1, QStringLiteral("OLD"));
@@ -332,7 +332,7 @@ TEST_F(X11Clipboard, AnExitSaveWithAStalledOwnerKeepsTheClipboardFiles)
     const QByteArray before[] = {"KEEP\r\n", "BM old bitmap", tinyWmf()};
     for (int i = 0; i < 3; ++i)
         putBytes(files[i], before[i]);
-    QtClipboardService clipboard(kTestLimits);
+    X11ClipboardService clipboard(kTestLimits);
     RecordingUi ui;
     SkipReport report(ui);
     MemoryBank bank;
@@ -386,7 +386,7 @@ TEST_F(X11Clipboard, ContentTooLargeIsRefusedAtOnceAndTheMemoryStays)
     for (const QStringList& args : {QStringList{QStringLiteral("incr"), QString::number(kCap), QStringLiteral("1048576")},
                                     QStringList{QStringLiteral("big"), QString::number(kCap)}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        QtClipboardService clipboard({kTestLimits.idleMs, 60000, kCap});
+        X11ClipboardService clipboard({kTestLimits.idleMs, 60000, kCap});
         StallingOwner owner(args);
         EXPECT_EQ(clipboard.ClipboardGetText().size(), kCap);
     }
@@ -449,7 +449,7 @@ TEST_F(X11Clipboard, AnOwnerThatQuitsMidTransferIsSaidToHaveEndedIt)
 {
     for (const char* how : {"window", "exit"}) {
         SCOPED_TRACE(how);
-        QtClipboardService clipboard(kTestLimits);
+        X11ClipboardService clipboard(kTestLimits);
         StallingOwner owner({QStringLiteral("quit"), QString::fromLatin1(how)});
         try {
             clipboard.ClipboardGetText();
