@@ -4,7 +4,10 @@
 include(GNUInstallDirs)
 set(pastrel_dir lib/pastrel)
 
-install(TARGETS pastrel pastrel-keeper RUNTIME DESTINATION ${pastrel_dir})
+install(TARGETS pastrel RUNTIME DESTINATION ${pastrel_dir})
+if(TARGET pastrel-keeper)
+  install(TARGETS pastrel-keeper RUNTIME DESTINATION ${pastrel_dir})
+endif()
 install(TARGETS pastrel_tabctl pastrel_sound_module pastrel_print_module LIBRARY DESTINATION ${pastrel_dir})
 install(DIRECTORY ${PASTREL_APP_DIR}/media DESTINATION ${pastrel_dir})
 # Marks the folder as installed: memories then go to each user's data folder (Environment.h).

@@ -10,6 +10,7 @@
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ public:
         return MsgResult::Ok;
     }
     void setBusyPointer(bool) override {}
+    WindowPlacement& placement() override { return placement_; }
+    ClientPlacement placement_;
 };
 
 long residentKb()

@@ -6,6 +6,7 @@
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@ class NoUi : public Ui {
 public:
     MsgResult message(const QString&, MsgIcon, MsgButtons) override { return MsgResult::Ok; }
     void setBusyPointer(bool) override {}
+    WindowPlacement& placement() override { return placement_; }
+    ClientPlacement placement_;
 };
 
 struct Setup {

@@ -9,6 +9,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/Ui.h"
 #include "print/frmPrint.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,6 +53,8 @@ public:
         return MsgResult::Ok;
     }
     void setBusyPointer(bool) override {}
+    WindowPlacement& placement() override { return placement_; }
+    ClientPlacement placement_;
 };
 } // namespace
 

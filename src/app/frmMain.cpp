@@ -26,6 +26,7 @@
 #include "settings/Settings.h"
 #include "sound/SoundEvents.h"
 #include "toolbar/ToolbarStrip.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -396,8 +397,8 @@ bool frmMain::load()
 
 void frmMain::applyWindowPlace(const WindowPlace& place)
 {
-    setGeometry(Twips::toPixels(place.left), Twips::toPixels(place.top), Twips::toPixels(place.width),
-                Twips::toPixels(place.height));
+    platform_.ui.placement().place(*this, QRect(Twips::toPixels(place.left), Twips::toPixels(place.top),
+                                                Twips::toPixels(place.width), Twips::toPixels(place.height)));
     normalPlace_ = place;
     if (place.state == 1)
         setWindowState(Qt::WindowMinimized);
@@ -408,7 +409,8 @@ void frmMain::applyWindowPlace(const WindowPlace& place)
 void frmMain::keepFrameOnScreen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || windowState() != Qt::WindowNoState)
+    // Where the compositor places the window, it keeps it on the screen itself.
+    if (!screen || windowState() != Qt::WindowNoState || !platform_.ui.placement().placesWindows())
         return;
     // The place is on the screen already; the frame the window manager put around it may not be.
     const QRect client = geometry(), framed = frameGeometry();
@@ -422,7 +424,7 @@ void frmMain::keepFrameOnScreen()
         frame, Twips::fromPixels(s.width()), Twips::fromPixels(s.height()), kDefaultWindowWidth, kDefaultWindowHeight);
     const QRect moved = Twips::toPixels(fitted.left, fitted.top, fitted.width, fitted.height).translated(s.topLeft());
     if (moved != client)
-        setGeometry(moved);
+        platform_.ui.placement().place(*this, moved);
 }
 
 void frmMain::timerTick()
@@ -548,8 +550,10 @@ bool frmMain::IsMemoryEmpty(int item) { return commands_->IsMemoryEmpty(itemAt(i
 
 bool frmMain::ClipboardHasFormat(int format)
 {
+    if (format < kCfText || format > kCfMetafile)
+        return false;
     try {
-        return platform_.clipboard.ClipboardHasFormat(format);
+        return platform_.clipboard.ClipboardHasFormat(ClipFormat(format - 1));
     } catch (const std::exception&) {
         return false; // a refused clipboard ignores the press, without a message
     }

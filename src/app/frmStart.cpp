@@ -3,6 +3,7 @@
 
 #include "core/SkipReport.h"
 #include "core/Twips.h"
+#include "platform/WindowPlacement.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -29,8 +30,8 @@ frmStart::frmStart(Ui& ui, std::function<void()> runStartupWork, std::function<v
         const double w = kImageWidth * scale_;
         image_ = Twips::toPixels(kImageLeft * scale_, kImageTop * scale_, w, w * kImageHeight / kImageWidth);
         const double ww = std::round(kWidth * scale_), wh = std::round(kHeight * scale_);
-        setGeometry(Twips::toPixels(CenteredLeft(ww)), Twips::toPixels(CenteredTop(wh)), Twips::toPixels(ww),
-                    Twips::toPixels(wh));
+        ui.placement().place(*this, QRect(Twips::toPixels(CenteredLeft(ww)), Twips::toPixels(CenteredTop(wh)),
+                                          Twips::toPixels(ww), Twips::toPixels(wh)));
     });
     timer1_->setInterval(1000);
     // A coarse timer may fire up to 5 % early; the title stays a full second.

@@ -1,24 +1,13 @@
+#include "app/CreatePlatform.h"
 #include "app/Environment.h"
 #include "app/frmMain.h"
-#include "app/Platform.h"
 #include "core/AppState.h"
-#include "help/ViewerHelp.h"
-#include "platform/audio/SoundModulePlayer.h"
-#include "platform/cups/ModulePrinter.h"
-#include "platform/fontconfig/Fonts.h"
-#include "platform/ini/QtSettingsStore.h"
-#include "platform/posix/InstanceGuard.h"
-#include "platform/posix/SignalBridge.h"
-#include "platform/qt/QtClipboardService.h"
-#include "platform/qt/QtUi.h"
-#include "print/QtFontDialog.h"
-#include "sound/QtFileOpenDialog.h"
+#include "platform/SoundPlayer.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QPixmapCache>
-#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -46,7 +35,7 @@ static void lingerForEndSound(SoundPlayer& sound)
 
 static int run(int argc, char** argv)
 {
-    FontConfigurationAhead fontConfiguration;
+    FontsAhead fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pastrel"));
     QApplication::setOrganizationName(QStringLiteral("Pastrel"));
@@ -60,37 +49,24 @@ static int run(int argc, char** argv)
     QTranslator qtJapanese;
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
-    fontConfiguration.wait();
-    RegisterFontSubstitutions();
-    UseJapaneseUiFont();
+    fonts.ready();
 
     AppState state;
     state.folders = FindFolders(QApplication::applicationDirPath(),
                                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
-    QtClipboardService clipboard({}, QtClipboardService::keeperBesideExecutable());
-    QtSettingsStore settings;
-    QtUi ui;
-    SoundModulePlayer sound(SoundModulePlayer::besideExecutable());
-    InstanceGuard instance;
-    ViewerHelp help(ViewerHelp::besideExecutable());
-    ModulePrinter printer(ModulePrinter::besideExecutable(), help, ui);
-    QtFontDialog fontDialog(help, ui);
-    QtFileOpenDialog fileOpen;
-    Platform platform{clipboard, settings, ui, sound, instance, help, printer, printer, fontDialog, fileOpen};
+    const std::unique_ptr<SystemPlatform> system = CreatePlatform();
+    Platform& platform = system->platform();
 
     frmMain w(state, platform);
     if (!w.load())
         return 0;
 
-    // A desktop logout and a kill reach the same close request as the close box.
-    SignalBridge bridge;
-    QObject::connect(&bridge, &SignalBridge::terminationRequested, &w, &frmMain::close);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &w, [&w](QSessionManager&) { w.close(); });
+    system->routeEndRequests(&w, [&w] { w.close(); });
 
     w.show();
     const int code = app.exec();
-    lingerForEndSound(sound);
+    lingerForEndSound(platform.sound);
     return code;
 }
 

@@ -32,8 +32,6 @@ struct Item {
     constexpr bool isClipboard() const { return memory == 0; }
     // The ItemIndex of this item while its format is current.
     constexpr int index() const { return isClipboard() ? int(format) : memory + 2; }
-    // The clipboard format number that goes with it.
-    constexpr int clipboardFormat() const { return int(format) + 1; }
 
     constexpr bool operator==(const Item&) const = default;
 };

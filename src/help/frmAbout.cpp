@@ -5,6 +5,7 @@
 #include "help/ProgramIcon.h"
 #include "platform/Logging.h"
 #include "platform/Ui.h"
+#include "platform/WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,8 +102,8 @@ void frmAbout::layOut()
         contents |= label->geometry();
     const QSize size = FittedSize(contents);
     setFixedSize(size);
-    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
-         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height()))));
+    ui_.placement().moveTo(*this, QPoint(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
+                                         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height())))));
 }
 
 void frmAbout::tick()

@@ -21,7 +21,7 @@ bool MemoryCommands::copyStep(Item item, SkipReport& r)
         if (item.format == kText)
             clipboard_.ClipboardSetText(state_.bank.text(item.memory));
         else
-            clipboard_.ClipboardSetPicture(state_.bank.picture(item.format, item.memory), item.clipboardFormat());
+            clipboard_.ClipboardSetPicture(state_.bank.picture(item.format, item.memory), item.format);
     });
 }
 
@@ -39,12 +39,12 @@ void MemoryCommands::PasteToMemory(Item item)
     SkipReport r(ui_, lcMemory);
     // Asking and reading are one step: a refused clipboard stores nothing.
     r.step([&] {
-        if (!clipboard_.ClipboardHasFormat(item.clipboardFormat()))
+        if (!clipboard_.ClipboardHasFormat(item.format))
             return;
         if (item.format == kText)
             state_.bank.setText(item.memory, clipboard_.ClipboardGetText());
         else
-            state_.bank.setPicture(item.format, item.memory, clipboard_.ClipboardGetPicture(item.clipboardFormat()));
+            state_.bank.setPicture(item.format, item.memory, clipboard_.ClipboardGetPicture(item.format));
     });
     viewer_.ShowItem(item);
     r.report();

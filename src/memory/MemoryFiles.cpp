@@ -566,7 +566,7 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             report.step([&] {
                 FileRead r = takeRead(reads, next, bank, f, 0);
                 if (r.present)
-                    clipboard.ClipboardSetPicture(r.picture, f + 1);
+                    clipboard.ClipboardSetPicture(r.picture, f);
             });
             ++next;
         }
@@ -630,8 +630,8 @@ void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
         for (ClipFormat f : {kBitmap, kMetafile}) {
             report.step([&] {
                 const QString path = pathOf(dir, f, 0);
-                if (clipboard.ClipboardHasFormat(f + 1))
-                    writePicture(path, clipboard.ClipboardGetPicture(f + 1));
+                if (clipboard.ClipboardHasFormat(f))
+                    writePicture(path, clipboard.ClipboardGetPicture(f));
                 else if (!bank.fileUnread(f, 0))
                     FileSystem::removeFile(path);
             });

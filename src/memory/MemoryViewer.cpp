@@ -46,7 +46,7 @@ void MemoryViewer::ShowItem(Item item)
     };
     const int n = item.memory;
     const auto picture = [&] {
-        return item.isClipboard() ? clipboard_.ClipboardGetPicture(item.clipboardFormat())
+        return item.isClipboard() ? clipboard_.ClipboardGetPicture(item.format)
                                   : state_.bank.picture(item.format, n);
     };
     switch (item.format) {

@@ -1,23 +1,24 @@
 #pragma once
 
 #include "picture/Picture.h"
+#include "platform/ClipFormat.h"
 
 #include <QString>
 
-// The system clipboard in formats 1 text, 2 bitmap, 3 metafile.
+// The system clipboard in the program's three formats.
 // Every call reads the clipboard afresh; any call may throw PlatformError
 // (the clipboard is held by another program, its data cannot become a picture).
 // Setting one format keeps the data of the other two.
 class ClipboardService {
 public:
     virtual ~ClipboardService() = default;
-    virtual bool ClipboardHasFormat(int format) = 0;
+    virtual bool ClipboardHasFormat(ClipFormat format) = 0;
     // The empty text when the clipboard holds no text.
     virtual QString ClipboardGetText() = 0;
     virtual void ClipboardSetText(const QString& text) = 0;
     // An empty picture when there is no data of that format. The result is a copy.
-    virtual Picture ClipboardGetPicture(int format) = 0;
-    virtual void ClipboardSetPicture(const Picture& picture, int format) = 0;
+    virtual Picture ClipboardGetPicture(ClipFormat format) = 0;
+    virtual void ClipboardSetPicture(const Picture& picture, ClipFormat format) = 0;
     virtual void ClipboardClear() = 0;
     // True when the owner marks its text as secret (password managers), so it is not stored.
     virtual bool ClipboardTextIsSecret() { return false; }

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+class WindowPlacement;
+
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
-// Message boxes and the screen-wide mouse pointer.
+// Message boxes, the screen-wide mouse pointer, and where windows go.
 class Ui {
 public:
     virtual ~Ui() = default;
@@ -15,6 +17,7 @@ public:
                               MsgButtons buttons = MsgButtons::Ok) = 0;
     // The hourglass (true) or the default pointer (false) over the whole screen.
     virtual void setBusyPointer(bool busy) = 0;
+    virtual WindowPlacement& placement() = 0;
 };
 
 inline constexpr char16_t kAppTitle[] = u"Pastrel for Windows";

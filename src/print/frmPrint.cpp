@@ -9,6 +9,7 @@
 #include "platform/qt/TitleBar.h"
 #include "platform/Ui.h"
 #include "sound/SoundEvents.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -102,7 +103,7 @@ void frmPrint::load()
         picture2_->setGeometry(0, 0, Twips::toPixels(15), Twips::toPixels(375 * f));
         command1_->setGeometry(Twips::toPixels(840 * f + dx, 1080 * f, 1215 * f, 375 * f));
         setFixedSize(Twips::toPixels(width), Twips::toPixels(kFormHeight * f));
-        move(Twips::toPixels(CenteredLeft(width)), Twips::toPixels(CenteredTop(kFormHeight * f)));
+        ui_.placement().moveTo(*this, QPoint(Twips::toPixels(CenteredLeft(width)), Twips::toPixels(CenteredTop(kFormHeight * f))));
     });
     timer1_->start();
     ui_.setBusyPointer(false);

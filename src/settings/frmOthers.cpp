@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Ui.h"
 #include "settings/Settings.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -105,8 +106,8 @@ void frmOthers::layOut()
     place(command2_, 3360 * f + grow, buttonTop * f, 1215 * f, 375 * f);
     const QSize size = FittedSize(frame1_->geometry() | command1_->geometry() | command2_->geometry());
     setFixedSize(size);
-    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
-         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height()))));
+    ui_.placement().moveTo(*this, QPoint(Twips::toPixels(CenteredLeft(Twips::fromPixels(size.width()))),
+                                         Twips::toPixels(CenteredTop(Twips::fromPixels(size.height())))));
 }
 
 void frmOthers::ApplyOtherSettings()

@@ -10,6 +10,7 @@
 #include "platform/posix/ByteText.h"
 #include "platform/Ui.h"
 #include "sound/SoundArt.h"
+#include "platform/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,8 +102,8 @@ void frmSounds::sizeAndCentre(const QRect& contents)
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
         frame = owner->frameGeometry().size() - owner->size();
     const QSize outer = size + frame;
-    move(Twips::toPixels(CenteredLeft(Twips::fromPixels(outer.width()))),
-         Twips::toPixels(CenteredTop(Twips::fromPixels(outer.height()))));
+    ports_.ui.placement().moveTo(*this, QPoint(Twips::toPixels(CenteredLeft(Twips::fromPixels(outer.width()))),
+                                               Twips::toPixels(CenteredTop(Twips::fromPixels(outer.height())))));
 }
 
 // ---------------------------------------------------------------- the view follows the rules

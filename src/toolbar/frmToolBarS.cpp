@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Ui.h"
 #include "settings/Settings.h"
+#include "platform/WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,7 +152,7 @@ void frmToolBarS::scaleAndCentre()
     const double width = kDesignWidth * f + 2 * grow;
     const double height = kDesignHeight * f;
     setFixedSize(Twips::toPixels(width), Twips::toPixels(height));
-    move(Twips::toPixels(CenteredLeft(width)), Twips::toPixels(CenteredTop(height)));
+    ui_.placement().moveTo(*this, QPoint(Twips::toPixels(CenteredLeft(width)), Twips::toPixels(CenteredTop(height))));
 }
 
 int frmToolBarS::neededListWidth() const

@@ -12,10 +12,12 @@
 
 #include "core/AppState.h"
 #include "core/Twips.h"
+#include "app/frmStart.h"
 #include "help/frmAbout.h"
 #include "print/frmPrint.h"
 #include "settings/frmOthers.h"
 #include "sound/frmSounds.h"
+#include "toolbar/frmToolBarS.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -218,5 +220,44 @@ TEST(Dialogs, EveryTabStopShowsTheFocus)
                 break;
         }
         EXPECT_EQ(QApplication::focusWidget(), first) << "Tab did not come back to the first stop";
+    }
+}
+
+// The dialogs and the title window centre themselves through the placement: where the
+// compositor places windows, none is moved, yet each has its size.
+TEST(Dialogs, ADecliningPlacementMovesNoWindowButSizesThemAll)
+{
+    std::vector<DialogCase> cases(std::begin(kDialogs), std::end(kDialogs));
+    cases.push_back({"frmToolBarS", [](Desk& d) -> std::unique_ptr<QDialog> {
+                         return std::make_unique<frmToolBarS>(d.state, d.store, d.ui, nullptr);
+                     }});
+    struct Shown {
+        QPoint pos;
+        QSize size;
+    };
+    const auto openWith = [](const std::function<std::unique_ptr<QWidget>(Desk&)>& open, WindowPlacement& placement) {
+        Desk desk;
+        desk.ui.placer = &placement;
+        const std::unique_ptr<QWidget> w = open(desk);
+        return Shown{w->pos(), w->size()};
+    };
+    std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>(Desk&)>>> windows;
+    for (const DialogCase& c : cases)
+        windows.emplace_back(c.name, [open = c.open](Desk& d) -> std::unique_ptr<QWidget> { return open(d); });
+    windows.emplace_back("frmStart", [](Desk& d) -> std::unique_ptr<QWidget> { return std::make_unique<frmStart>(d.ui, nullptr, nullptr); });
+    const QPoint unplaced = QWidget().pos();
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        ClientPlacement client;
+        CompositorPlacement compositor;
+        const Shown placed = openWith(open, client);
+        const Shown declined = openWith(open, compositor);
+        // Centred on the screen where windows may be placed, as ever.
+        EXPECT_EQ(placed.pos, QPoint(Twips::toPixels(CenteredLeft(Twips::fromPixels(placed.size.width()))),
+                                     Twips::toPixels(CenteredTop(Twips::fromPixels(placed.size.height())))));
+        EXPECT_NE(placed.pos, unplaced);
+        EXPECT_EQ(declined.pos, unplaced);
+        EXPECT_EQ(declined.size, placed.size);
+        EXPECT_FALSE(declined.size.isEmpty());
     }
 }

@@ -18,6 +18,7 @@
 #include "memory/TextPane.h"
 #include "platform/FileSystem.h"
 #include "platform/posix/InstanceGuard.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -603,4 +604,23 @@ TEST(Folders, MemoryFolderFollowsTheLayoutNotThePermission)
             EXPECT_EQ(st.st_mode & 07777, 0700u);
         }
     }
+}
+
+// The main window's place from the settings goes through the placement: where the compositor
+// places windows, the window keeps the size it was given and is not moved.
+TEST_F(MainWindow, ItsPlaceIsSetOnlyWhereThePlacementAccepts)
+{
+    for (const auto& [key, value] : {std::pair{"MainLeft", "3000"}, {"MainTop", "1800"}, {"MainWidth", "6000"}, {"MainHeight", "4500"}})
+        settings.set(QStringLiteral("Position"), QString::fromLatin1(key), QString::fromLatin1(value));
+    frmMain& placed = start();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(placed.geometry(), QRect(200, 120, 400, 300));
+    window.reset();
+
+    CompositorPlacement compositor;
+    ui.placer = &compositor;
+    frmMain& declined = start();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(declined.size(), QSize(400, 300));
+    EXPECT_EQ(declined.pos(), QWidget().pos());
 }

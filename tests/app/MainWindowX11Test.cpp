@@ -9,7 +9,7 @@
 #include "memory/TextPane.h"
 #include "platform/FileSystem.h"
 #include "platform/posix/InstanceGuard.h"
-#include "platform/qt/QtClipboardService.h"
+#include "platform/x11/X11ClipboardSource.h"
 #include "toolbar/ToolbarStrip.h"
 
 #include <QClipboard>
@@ -39,7 +39,7 @@ protected:
     {
         PASTREL_SKIP_WITHOUT_DESKTOP();
         prepareProgramFolder();
-        clipboard = std::make_unique<QtClipboardService>();
+        clipboard = std::make_unique<X11ClipboardService>();
         platform = std::make_unique<Platform>(platformWith(*clipboard));
         window = std::make_unique<frmMain>(state, *platform);
         ASSERT_TRUE(window->load());
@@ -53,7 +53,7 @@ protected:
     }
     void run(const char* action) { window->action(action)->trigger(); }
 
-    std::unique_ptr<QtClipboardService> clipboard;
+    std::unique_ptr<X11ClipboardService> clipboard;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<frmMain> window;
     std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();

@@ -21,13 +21,13 @@ public:
     Picture metafile;
     int setCalls = 0;
 
-    bool ClipboardHasFormat(int f) override
+    bool ClipboardHasFormat(ClipFormat f) override
     {
         check();
         switch (f) {
-        case 1: return text.has_value();
-        case 2: return !bitmap.isEmpty();
-        case 3: return !metafile.isEmpty();
+        case kText: return text.has_value();
+        case kBitmap: return !bitmap.isEmpty();
+        case kMetafile: return !metafile.isEmpty();
         }
         return false;
     }
@@ -43,18 +43,18 @@ public:
         text = t;
         secret = false;
     }
-    Picture ClipboardGetPicture(int f) override
+    Picture ClipboardGetPicture(ClipFormat f) override
     {
         check();
         if (badPicture && ClipboardHasFormat(f))
             throw PlatformError(QStringLiteral(u"画像を読み込めません。"));
-        return f == 2 ? bitmap : metafile;
+        return f == kBitmap ? bitmap : metafile;
     }
-    void ClipboardSetPicture(const Picture& p, int f) override
+    void ClipboardSetPicture(const Picture& p, ClipFormat f) override
     {
         check();
         ++setCalls;
-        (f == 2 ? bitmap : metafile) = p;
+        (f == kBitmap ? bitmap : metafile) = p;
     }
     void ClipboardClear() override
     {

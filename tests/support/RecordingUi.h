@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/Ui.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <QList>
 #include <QString>
 
-// Records message boxes and answers them with `answer`.
+// Records message boxes and answers them with `answer`. Windows go where asked unless a test
+// gives another placement.
 class RecordingUi : public Ui {
 public:
     struct Message {
@@ -17,6 +19,8 @@ public:
     MsgResult answer = MsgResult::Ok;
     bool busy = false;
     int busyChanges = 0;
+    ClientPlacement clientPlacement;
+    WindowPlacement* placer = &clientPlacement;
 
     MsgResult message(const QString& text, MsgIcon icon, MsgButtons buttons) override
     {
@@ -28,6 +32,7 @@ public:
         busy = b;
         ++busyChanges;
     }
+    WindowPlacement& placement() override { return *placer; }
     QStringList texts() const
     {
         QStringList t;

@@ -123,6 +123,8 @@ private:
 
 QtUi::QtUi() : gate_(std::make_unique<PointerGate>(*this)) {}
 
+QtUi::QtUi(WindowPlacement& placement) : QtUi() { placement_ = &placement; }
+
 QtUi::~QtUi()
 {
     if (overridden_)

@@ -1,21 +1,25 @@
 #pragma once
 
 #include "platform/Ui.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <memory>
 
 class QWidget;
 
 // Message boxes through QMessageBox, the pointer through the application's override cursor.
+// Windows are placed by placement (by default where asked).
 class QtUi : public Ui {
 public:
     QtUi();
+    explicit QtUi(WindowPlacement& placement);
     ~QtUi() override;
     QtUi(const QtUi&) = delete;
     QtUi& operator=(const QtUi&) = delete;
 
     MsgResult message(const QString& text, MsgIcon icon, MsgButtons buttons) override;
     void setBusyPointer(bool busy) override;
+    WindowPlacement& placement() override { return *placement_; }
 
     // The window a message box belongs to: a running modal dialog, else a window that stays
     // on top of the others (the title window at start-up), else the active window.
@@ -34,4 +38,6 @@ private:
     bool busy_ = false;       // asked for
     bool overridden_ = false; // in force
     std::unique_ptr<PointerGate> gate_;
+    ClientPlacement clientPlacement_;
+    WindowPlacement* placement_ = &clientPlacement_;
 };

@@ -7,6 +7,7 @@
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
+#include "platform/qt/QtWindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -22,6 +23,8 @@ public:
         return MsgResult::Ok;
     }
     void setBusyPointer(bool) override {}
+    WindowPlacement& placement() override { return placement_; }
+    ClientPlacement placement_;
 };
 } // namespace
 

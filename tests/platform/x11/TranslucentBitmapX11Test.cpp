@@ -12,7 +12,7 @@
 #include "memory/MemoryViewer.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
-#include "platform/qt/QtClipboardService.h"
+#include "platform/x11/X11ClipboardSource.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -74,7 +74,7 @@ TEST(X11TranslucentBitmap, APastedPngKeepsItsAlphaAcrossARestart)
 {
     PASTREL_SKIP_WITHOUT_DESKTOP();
     std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
-    QtClipboardService clipboard;
+    X11ClipboardService clipboard;
     QTemporaryDir dir; // no files yet: the exit writes memory 4's
     const Item memory4 = Item::memoryOf(kBitmap, 4);
     const QImage png = translucentPng();

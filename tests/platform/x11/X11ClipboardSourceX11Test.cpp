@@ -14,7 +14,7 @@
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/PlatformError.h"
-#include "platform/qt/QtClipboardService.h"
+#include "platform/x11/X11ClipboardSource.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -79,7 +79,7 @@ struct CommandsOn {
     PicturePane picture3;
     QLabel label5;
     TextPane* pane;
-    QtClipboardService clipboard;
+    X11ClipboardService clipboard;
     std::unique_ptr<MemoryViewer> viewer;
     std::unique_ptr<MemoryCommands> commands;
 };
@@ -97,7 +97,7 @@ protected:
             QGuiApplication::clipboard()->clear();
     }
     std::unique_ptr<desktop::ClipboardProgram> xclip = desktop::Current().clipboardProgram();
-    QtClipboardService service;
+    X11ClipboardService service;
 };
 } // namespace
 
@@ -105,7 +105,7 @@ TEST_F(X11Clipboard, TextFromAnotherProgramAndBackIsExact)
 {
     const QString text = QStringLiteral(u"日本語のテキスト\r\n二行目\r\n\tタブ\rlone CR\nlone LF\r\n");
     xclip->offer(text.toUtf8());
-    ASSERT_TRUE(service.ClipboardHasFormat(1));
+    ASSERT_TRUE(service.ClipboardHasFormat(kText));
     EXPECT_EQ(service.ClipboardGetText(), text);
 
     const QString mine = QStringLiteral(u"メモリ３の内容\r\nです");
@@ -137,12 +137,12 @@ TEST_F(X11Clipboard, EveryKindOfTextTargetIsText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         xclip->offer(c.bytes, QString::fromLatin1(c.target));
-        EXPECT_TRUE(service.ClipboardHasFormat(1));
+        EXPECT_TRUE(service.ClipboardHasFormat(kText));
         EXPECT_EQ(service.ClipboardGetText(), c.text);
     }
     // A charset nobody can decode is a failure with its name, not garbled text.
     xclip->offer("abc", QStringLiteral("text/plain;charset=x-nobody-knows"));
-    EXPECT_TRUE(service.ClipboardHasFormat(1));
+    EXPECT_TRUE(service.ClipboardHasFormat(kText));
     try {
         service.ClipboardGetText();
         ADD_FAILURE() << "no failure";
@@ -155,13 +155,13 @@ TEST_F(X11Clipboard, BitmapFromAnotherProgramAndBack)
 {
     const QImage img = testImage();
     xclip->offer(pngBytes(img), QStringLiteral("image/png"));
-    ASSERT_TRUE(service.ClipboardHasFormat(2));
-    const Picture p = service.ClipboardGetPicture(2);
+    ASSERT_TRUE(service.ClipboardHasFormat(kBitmap));
+    const Picture p = service.ClipboardGetPicture(kBitmap);
     ASSERT_TRUE(p.isBitmap());
     EXPECT_EQ(p.image().convertToFormat(QImage::Format_RGB32), img);
 
     QGuiApplication::clipboard()->clear();
-    service.ClipboardSetPicture(p, 2);
+    service.ClipboardSetPicture(p, kBitmap);
     const QImage back = QImage::fromData(xclip->read(QStringLiteral("image/png")), "PNG");
     EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), img);
 }
@@ -191,47 +191,47 @@ TEST_F(X11Clipboard, SettingTextDropsAnOlderHtmlText)
 TEST_F(X11Clipboard, MetafileUnderEachOfItsNames)
 {
     const QByteArray wmf = tinyWmf();
-    for (const QString& type : QtClipboardService::metafileMimeTypes()) {
+    for (const QString& type : ClipboardCodec::metafileMimeTypes()) {
         xclip->offer(wmf, type);
-        ASSERT_TRUE(service.ClipboardHasFormat(3)) << type.toStdString();
-        const Picture p = service.ClipboardGetPicture(3);
+        ASSERT_TRUE(service.ClipboardHasFormat(kMetafile)) << type.toStdString();
+        const Picture p = service.ClipboardGetPicture(kMetafile);
         ASSERT_TRUE(p.isMetafile());
         EXPECT_EQ(p.metafile().bytes(), wmf);
     }
     service.ClipboardSetText(QStringLiteral("x"));
-    for (const QString& type : QtClipboardService::metafileMimeTypes())
+    for (const QString& type : ClipboardCodec::metafileMimeTypes())
         EXPECT_EQ(xclip->read(type), wmf) << type.toStdString();
 }
 
 TEST_F(X11Clipboard, DataThatIsNoPictureFailsAndChangesNothing)
 {
     xclip->offer(QByteArray("not a png at all"), QStringLiteral("image/png"));
-    EXPECT_THROW(service.ClipboardGetPicture(2), PlatformError);
+    EXPECT_THROW(service.ClipboardGetPicture(kBitmap), PlatformError);
     xclip->offer(QByteArray("garbage"), QStringLiteral("image/x-wmf"));
-    EXPECT_THROW(service.ClipboardGetPicture(3), PlatformError);
+    EXPECT_THROW(service.ClipboardGetPicture(kMetafile), PlatformError);
 }
 
 TEST_F(X11Clipboard, ClearRemovesEveryFormat)
 {
     xclip->offer(QByteArray("abc"));
-    service.ClipboardSetPicture(Picture::fromImage(testImage()), 2);
+    service.ClipboardSetPicture(Picture::fromImage(testImage()), kBitmap);
     service.ClipboardClear();
-    waitFor([&] { return !service.ClipboardHasFormat(1); }, 3000);
-    EXPECT_FALSE(service.ClipboardHasFormat(1));
-    EXPECT_FALSE(service.ClipboardHasFormat(2));
+    waitFor([&] { return !service.ClipboardHasFormat(kText); }, 3000);
+    EXPECT_FALSE(service.ClipboardHasFormat(kText));
+    EXPECT_FALSE(service.ClipboardHasFormat(kBitmap));
     EXPECT_EQ(service.ClipboardGetText(), QString());
 
     // Also when another program owns the clipboard.
     xclip->offer(QByteArray("def"));
     service.ClipboardClear();
     EXPECT_TRUE(xclip->targets().isEmpty());
-    EXPECT_FALSE(service.ClipboardHasFormat(1));
+    EXPECT_FALSE(service.ClipboardHasFormat(kText));
 }
 
 TEST_F(X11Clipboard, AnEmptyTextIsTextAndNoFailure)
 {
     StallingOwner owner("empty");
-    ASSERT_TRUE(service.ClipboardHasFormat(1));
+    ASSERT_TRUE(service.ClipboardHasFormat(kText));
     EXPECT_EQ(service.ClipboardGetText(), QString());
 }
 
@@ -256,13 +256,13 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
-        QtClipboardService clipboard(limits);
+        X11ClipboardService clipboard(limits);
         StallingOwner owner(c.args);
         QElapsedTimer t;
         t.start();
         try {
             // The silent owner already fails at the question; the others at the read.
-            if (clipboard.ClipboardHasFormat(1))
+            if (clipboard.ClipboardHasFormat(kText))
                 clipboard.ClipboardGetText();
             ADD_FAILURE() << "no failure";
         } catch (const PlatformError& e) {
@@ -270,9 +270,9 @@ TEST_F(X11Clipboard, AnOwnerThatStallsFailsOnceAndIsNotAskedAgain)
         }
         EXPECT_LT(t.elapsed(), c.boundMs);
         t.restart();
-        EXPECT_THROW(clipboard.ClipboardHasFormat(2), PlatformError);
+        EXPECT_THROW(clipboard.ClipboardHasFormat(kBitmap), PlatformError);
         EXPECT_THROW(clipboard.ClipboardGetText(), PlatformError);
-        EXPECT_THROW(clipboard.ClipboardGetPicture(3), PlatformError);
+        EXPECT_THROW(clipboard.ClipboardGetPicture(kMetafile), PlatformError);
         // Setting needs nothing of the owner: it takes the clipboard without its data.
         EXPECT_NO_THROW(clipboard.ClipboardSetText(QStringLiteral("x")));
         EXPECT_LT(t.elapsed(), kTestLimits.idleMs); // none of them waited for the owner
@@ -293,7 +293,7 @@ TEST_F(X11Clipboard, ASlowTransferThatCompletesIsReadWhole)
 
 TEST_F(X11Clipboard, AHintThatCannotBeReadCountsAsSecret)
 {
-    QtClipboardService clipboard(kTestLimits);
+    X11ClipboardService clipboard(kTestLimits);
     StallingOwner owner("secret");
     EXPECT_EQ(clipboard.ClipboardGetText(), QStringLiteral("hunter2"));
     QElapsedTimer t;
@@ -310,7 +310,7 @@ TEST_F(X11Clipboard, APasteFromAStalledOwnerKeepsTheMemoryAndSaysSo)
     QLabel label5;
     auto* pane = new TextPane(&picture3);
     auto* image = new ImageBox(&picture3);
-    QtClipboardService clipboard(kTestLimits);
+    X11ClipboardService clipboard(kTestLimits);
     MemoryViewer viewer(state, clipboard, ui, ViewWidgets{pane, image, &picture3, &label5});
     MemoryCommands commands(state, clipboard, ui, viewer, *pane);
     state.bank.setText(1, QStringLiteral("OLD"));
@@ -332,7 +332,7 @@ TEST_F(X11Clipboard, AnExitSaveWithAStalledOwnerKeepsTheClipboardFiles)
     const QByteArray before[] = {"KEEP\r\n", "BM old bitmap", tinyWmf()};
     for (int i = 0; i < 3; ++i)
         putBytes(files[i], before[i]);
-    QtClipboardService clipboard(kTestLimits);
+    X11ClipboardService clipboard(kTestLimits);
     RecordingUi ui;
     SkipReport report(ui);
     MemoryBank bank;
@@ -386,7 +386,7 @@ TEST_F(X11Clipboard, ContentTooLargeIsRefusedAtOnceAndTheMemoryStays)
     for (const QStringList& args : {QStringList{QStringLiteral("incr"), QString::number(kCap), QStringLiteral("1048576")},
                                     QStringList{QStringLiteral("big"), QString::number(kCap)}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        QtClipboardService clipboard({kTestLimits.idleMs, 60000, kCap});
+        X11ClipboardService clipboard({kTestLimits.idleMs, 60000, kCap});
         StallingOwner owner(args);
         EXPECT_EQ(clipboard.ClipboardGetText().size(), kCap);
     }
@@ -449,7 +449,7 @@ TEST_F(X11Clipboard, AnOwnerThatQuitsMidTransferIsSaidToHaveEndedIt)
 {
     for (const char* how : {"window", "exit"}) {
         SCOPED_TRACE(how);
-        QtClipboardService clipboard(kTestLimits);
+        X11ClipboardService clipboard(kTestLimits);
         StallingOwner owner({QStringLiteral("quit"), QString::fromLatin1(how)});
         try {
             clipboard.ClipboardGetText();
