@@ -6,11 +6,11 @@
 // has them), against the raw read of all their files into buffers held at once.
 #include "FakeClipboard.h"
 #include "MemoryFixtures.h"
+#include "PrintingUi.h"
 #include "core/MemoryBank.h"
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
-#include "platform/qt/QtWindowPlacement.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -30,17 +30,6 @@
 extern char** environ;
 
 namespace {
-class NoUi : public Ui {
-public:
-    MsgResult message(const QString& text, MsgIcon, MsgButtons) override
-    {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return MsgResult::Ok;
-    }
-    void setBusyPointer(bool) override {}
-    WindowPlacement& placement() override { return placement_; }
-    ClientPlacement placement_;
-};
 
 long residentKb()
 {
@@ -58,7 +47,7 @@ int child(const char* mode, const QString& dir)
     const QString path = QDir(dir).filePath(QStringLiteral("pttxt1.dat"));
     if (std::strcmp(mode, "makeall") == 0) {
         FakeClipboard clipboard;
-        NoUi ui;
+        PrintingUi ui(stderr);
         SkipReport report(ui);
         SaveMemoryFiles(dir, false, clipboard, fixtures::fullBank(4 * 1024 * 1024, 2000, 100000), report);
         std::printf("0\n");
@@ -92,7 +81,7 @@ int child(const char* mode, const QString& dir)
         return 0;
     }
     FakeClipboard clipboard;
-    NoUi ui;
+    PrintingUi ui(stderr);
     SkipReport report(ui);
     MemoryBank bank;
     LoadMemoryFiles(dir, false, clipboard, bank, report);

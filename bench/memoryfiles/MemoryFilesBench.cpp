@@ -3,10 +3,10 @@
 // run.sh beside this file prints the ratios.
 #include "FakeClipboard.h"
 #include "MemoryFixtures.h"
+#include "PrintingUi.h"
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
-#include "platform/qt/QtWindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +17,6 @@
 #include <unistd.h>
 
 namespace {
-class NoUi : public Ui {
-public:
-    MsgResult message(const QString&, MsgIcon, MsgButtons) override { return MsgResult::Ok; }
-    void setBusyPointer(bool) override {}
-    WindowPlacement& placement() override { return placement_; }
-    ClientPlacement placement_;
-};
 
 struct Setup {
     QTemporaryDir memoryDir;
@@ -34,7 +27,7 @@ struct Setup {
     Setup()
     {
         FakeClipboard clip;
-        NoUi ui;
+        PrintingUi ui(nullptr);
         SkipReport report(ui);
         SaveMemoryFiles(memoryDir.path(), false, clip, bank, report);
         for (const QString& name : QDir(memoryDir.path()).entryList(QDir::Files)) {
@@ -61,7 +54,7 @@ void BM_SaveMemoryFiles(benchmark::State& state)
 {
     Setup& s = Setup::get();
     FakeClipboard clip;
-    NoUi ui;
+    PrintingUi ui(nullptr);
     for (auto _ : state) {
         SkipReport report(ui);
         SaveMemoryFiles(s.memoryDir.path(), false, clip, s.bank, report);
@@ -105,7 +98,7 @@ void BM_LoadMemoryFiles(benchmark::State& state)
 {
     Setup& s = Setup::get();
     FakeClipboard clip;
-    NoUi ui;
+    PrintingUi ui(nullptr);
     for (auto _ : state) {
         MemoryBank bank;
         SkipReport report(ui);

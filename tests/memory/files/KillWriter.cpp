@@ -3,27 +3,13 @@
 // The test kills it at random moments.
 #include "FakeClipboard.h"
 #include "MemoryFixtures.h"
+#include "PrintingUi.h"
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
-#include "platform/qt/QtWindowPlacement.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-
-namespace {
-class SilentUi : public Ui {
-public:
-    MsgResult message(const QString& text, MsgIcon, MsgButtons) override
-    {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        return MsgResult::Ok;
-    }
-    void setBusyPointer(bool) override {}
-    WindowPlacement& placement() override { return placement_; }
-    ClientPlacement placement_;
-};
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -41,7 +27,7 @@ int main(int argc, char** argv)
         clips[g].bitmap = fixtures::bitmap(side, side, 100 + g);
         clips[g].metafile = fixtures::wmf(points, 100 + g);
     }
-    SilentUi ui;
+    PrintingUi ui(stderr);
     for (unsigned long round = 0;; ++round) {
         const int g = int(round % 2);
         SkipReport report(ui);

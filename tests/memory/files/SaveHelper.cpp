@@ -2,29 +2,13 @@
 // with the clipboard option on. Prints the report's message, if any, and exits 1 with one.
 // The full-disk test runs it with a fault-injecting library preloaded.
 #include "MemoryFixtures.h"
+#include "PrintingUi.h"
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
-#include "platform/qt/QtWindowPlacement.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-
-namespace {
-class PrintingUi : public Ui {
-public:
-    bool shown = false;
-    MsgResult message(const QString& text, MsgIcon, MsgButtons) override
-    {
-        shown = true;
-        std::printf("%s\n", text.toUtf8().constData());
-        return MsgResult::Ok;
-    }
-    void setBusyPointer(bool) override {}
-    WindowPlacement& placement() override { return placement_; }
-    ClientPlacement placement_;
-};
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -3,30 +3,15 @@
 // the memories named filled or emptied in between, as a user would. Prints each message the
 // start and the exit show, one a line, after "start: " or "exit: ".
 #include "FakeClipboard.h"
+#include "PrintingUi.h"
 #include "core/MemoryBank.h"
 #include "core/SkipReport.h"
 #include "memory/MemoryFiles.h"
 #include "platform/Ui.h"
-#include "platform/qt/QtWindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <cstdio>
-
-namespace {
-class PrintingUi : public Ui {
-public:
-    const char* when = "start";
-    MsgResult message(const QString& text, MsgIcon, MsgButtons) override
-    {
-        std::printf("%s: %s\n", when, text.toUtf8().constData());
-        return MsgResult::Ok;
-    }
-    void setBusyPointer(bool) override {}
-    WindowPlacement& placement() override { return placement_; }
-    ClientPlacement placement_;
-};
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,6 +21,7 @@ int main(int argc, char** argv)
         return 2;
     const QString dir = args[1];
     PrintingUi ui;
+    ui.when = "start";
     SkipReport report(ui);
     FakeClipboard clipboard;
     MemoryBank bank;
