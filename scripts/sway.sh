@@ -3,7 +3,8 @@
 # exports WAYLAND_DISPLAY, XDG_RUNTIME_DIR, SWAYSOCK, SWAY_PID and SWAY_USER; stop_sway stops that
 # compositor by its pid and removes its folder. sway refuses root: as root it runs as the
 # user nobody, and so must its clients (sway_run CMD... runs one so; SWAY_USER names the
-# user, empty when we are not root and everything runs as ourselves).
+# user, empty when we are not root and everything runs as ourselves). The tests use only the
+# compositor of PASTREL_WAYLAND_DISPLAY (its socket's full path), never a desktop's own.
 start_sway() {
   if ! command -v sway >/dev/null; then
     echo "sway.sh: no sway; the Wayland tests will skip" >&2
@@ -43,6 +44,7 @@ CONF
         export WAYLAND_DISPLAY=${s##*/} SWAYSOCK=$ipc
         # The control socket comes last: once it answers, the compositor is set up.
         if sway_run swaymsg -t get_version >/dev/null 2>&1; then
+          export PASTREL_WAYLAND_DISPLAY=$s
           return 0
         fi
       done
@@ -87,5 +89,5 @@ stop_sway() {
     rm -rf "$SWAY_DIR"
     SWAY_DIR=
   fi
-  unset WAYLAND_DISPLAY SWAYSOCK
+  unset WAYLAND_DISPLAY SWAYSOCK PASTREL_WAYLAND_DISPLAY
 }
