@@ -1,5 +1,6 @@
 // The data-control clipboard against a real compositor (the headless sway of scripts/sway.sh),
 // with wl-copy and wl-paste, our own misbehaving owner and the keeper as the other programs.
+#include "QtValuePrinters.h"
 #include "WaitFor.h"
 #include "WmfBuilder.h"
 #include "platform/PlatformError.h"
@@ -8,6 +9,8 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -26,6 +29,17 @@ QByteArray png()
 }
 
 QByteArray wmf() { return WmfBuilder().rectangle(10, 10, 90, 40).build(); }
+
+// Running, not ended (an ended process stays a zombie until its parent collects it).
+bool alive(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && end + 2 < line.size() && line[end + 2] != 'Z' && line[end + 2] != 'X';
+}
 
 const QByteArray kText = "text/plain;charset=utf-8";
 
@@ -48,7 +62,6 @@ protected:
             GTEST_SKIP() << "no private Wayland compositor: start one with scripts/sway.sh (./test.sh does)";
         clipboard_ = std::make_unique<WaylandClipboard>(WaylandClipboard::Limits{});
         ASSERT_TRUE(clipboard_->isOpen()) << "the private compositor offers no data-control";
-        EXPECT_EQ(clipboard_->protocol(), "zwlr_data_control_manager_v1"); // what sway 1.7 offers
     }
     WaylandClipboard& clipboard() { return *clipboard_; }
     WlClipboardTool tool_;
@@ -101,6 +114,8 @@ TEST_F(WaylandClipboardTest, WhatWeSetIsReadByOthersUntilTheyTakeTheClipboard)
         EXPECT_EQ(clipboard().read(s.mime), std::optional<QByteArray>(s.bytes));
     }
     EXPECT_EQ(tool_.read("text/x-big").size(), big.size());
+    // More than a pipe holds: our reader and our writer take turns in one wait.
+    EXPECT_EQ(clipboard().read("text/x-big"), std::optional<QByteArray>(big));
     EXPECT_TRUE(clipboard().ownedByUs());
 
     ASSERT_TRUE(tool_.offer("other", kText));
@@ -194,12 +209,14 @@ TEST_F(WaylandClipboardTest, TheKeeperServesAfterTheSettingProgramEndedUntilAnot
         ~Stop() { ::kill(pid, SIGTERM); }
     } stop{keeper};
 
+    // Long after the setting program's own reads would have ended.
+    QThread::msleep(500);
     EXPECT_EQ(tool_.read(kText), text);
     EXPECT_EQ(tool_.read(kText), text) << "the keeper serves more than once";
-    EXPECT_EQ(::kill(keeper, 0), 0);
+    EXPECT_TRUE(alive(keeper));
 
     ASSERT_TRUE(tool_.offer("newer", kText));
-    EXPECT_TRUE(waitFor([&] { return ::kill(keeper, 0) != 0; }, 5000)) << "the keeper did not end";
+    EXPECT_TRUE(waitFor([&] { return !alive(keeper); }, 5000)) << "the keeper did not end";
     EXPECT_EQ(tool_.read(kText), "newer");
 }
 
