@@ -3,7 +3,7 @@
 #include "platform/Logging.h"
 #include "platform/PlatformError.h"
 #include "platform/posix/Descriptor.h"
-#include "platform/posix/ReadCap.h"
+#include "platform/posix/ReadLimits.h"
 
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
@@ -115,22 +115,6 @@ struct WaylandClipboard::Writer {
             notifier.release()->deleteLater();
         }
         ::close(fd);
-    }
-};
-
-// The two limits of one transfer: silence since the last sign of the owner, and the whole.
-struct WaylandClipboard::Clock {
-    QElapsedTimer total;
-    QElapsedTimer idle;
-    const Limits& limits;
-    explicit Clock(const Limits& l) : limits(l)
-    {
-        total.start();
-        idle.start();
-    }
-    int remaining() const
-    {
-        return int(std::max<qint64>(0, std::min(limits.idleMs - idle.elapsed(), limits.totalMs - total.elapsed())));
     }
 };
 
@@ -360,27 +344,20 @@ void WaylandClipboard::connectionLost()
     throw PlatformError(QStringLiteral(u"クリップボードを開けません。(コンポジターとの接続が切れました)"));
 }
 
-void WaylandClipboard::noAnswer(bool midway, const Clock& clock)
+void WaylandClipboard::noAnswer(bool midway, const TransferClock& clock)
 {
     stalledAt_ = selectionChanges_;
-    // An owner that went on sending until the whole transfer's time ran out did answer.
-    const bool tooLong = clock.total.elapsed() >= limits_.totalMs;
-    stallText_ = tooLong ? QStringLiteral(u"クリップボードを開けません。(転送に時間がかかりすぎます)")
-                         : QStringLiteral(u"クリップボードを開けません。(応答がありません)");
-    qCWarning(lcClipboard) << "Wayland: the clipboard's owner" << (tooLong ? "sends for too long" : "does not answer")
+    stallText_ = ReadStalledText(clock);
+    qCWarning(lcClipboard) << "Wayland: the clipboard's owner" << (clock.tooLong() ? "sends for too long" : "does not answer")
                            << "; not asked again until the clipboard changes";
-    if (midway)
-        throw PlatformError(tooLong
-                                ? QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(転送に時間がかかりすぎます)")
-                                : QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)"));
-    throw PlatformError(stallText_);
+    throw PlatformError(ReadRanOutText(clock, midway));
 }
 
 void WaylandClipboard::tooLarge()
 {
     // Asking again would take in as much once more.
     stalledAt_ = selectionChanges_;
-    stallText_ = QStringLiteral(u"クリップボードのデータが大きすぎるため読み込めません。");
+    stallText_ = ReadTooLargeText();
     qCWarning(lcClipboard) << "Wayland: the clipboard's data is too large";
     throw PlatformError(stallText_);
 }
@@ -419,7 +396,7 @@ std::optional<QByteArray> WaylandClipboard::read(const QByteArray& mime)
     wl_display_flush(display_);
     ::close(ends[1]);
 
-    Clock clock(limits_);
+    TransferClock clock(limits_);
     // The pieces are kept apart and joined once at the end: a growing buffer would be copied
     // as it grows and held twice meanwhile.
     std::deque<QByteArray> pieces;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/ReadLimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -18,11 +20,7 @@ struct wl_proxy;
 // neither, and isOpen() is false there.
 class WaylandClipboard {
 public:
-    struct Limits {
-        int idleMs = 2000;   // longest silence of the owner at any step
-        int totalMs = 10000; // longest whole transfer, however steadily it trickles
-        qint64 maxBytes = 0; // most bytes one read takes in; 0: MachineReadCap() at each read
-    };
+    using Limits = ReadLimits;
     // One type of the data we offer and its bytes.
     using Item = QPair<QByteArray, QByteArray>;
 
@@ -69,7 +67,6 @@ private:
     struct Offer;
     struct Source;
     struct Writer;
-    struct Clock;
     struct Wire;
     struct Events; // the listeners of the protocol objects
 
@@ -81,7 +78,7 @@ private:
     bool roundTrip();
     void requireOpen();
     [[noreturn]] void connectionLost();
-    [[noreturn]] void noAnswer(bool midway, const Clock& clock);
+    [[noreturn]] void noAnswer(bool midway, const TransferClock& clock);
     [[noreturn]] void tooLarge();
     void startWriter(int fd, const QByteArray& bytes);
     // Writes what the reader takes now; true when the writer is done (all written or failed).

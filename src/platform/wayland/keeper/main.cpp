@@ -3,31 +3,12 @@
 // takes the selection over and serves it until another program takes it or the compositor
 // goes. Writes nothing; its exit status says only whether it kept anything.
 #include "platform/PlatformError.h"
+#include "platform/posix/StandAlone.h"
 #include "platform/wayland/WaylandClipboard.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-// Nothing of the program's is held on to: its files, its terminal, its folder.
-void standAlone()
-{
-    ::close_range(3, ~0U, 0);
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        for (int fd = 0; fd <= 2; ++fd)
-            ::dup2(null, fd);
-        if (null > 2)
-            ::close(null);
-    }
-    if (::chdir("/") != 0)
-        return;
-}
-} // namespace
 
 int main()
 {
-    standAlone();
+    StandAlone();
     WaylandClipboard clipboard(WaylandClipboard::Limits{});
     if (!clipboard.isOpen())
         return 1;

@@ -1,4 +1,4 @@
-#include "platform/posix/ReadCap.h"
+#include "platform/posix/ReadLimits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,4 +95,23 @@ qint64 MachineReadCap()
             cap = std::min(cap, room / 4);
     }
     return std::max(cap, kLeastCap);
+}
+
+QString ReadStalledText(const TransferClock& clock)
+{
+    return clock.tooLong() ? QStringLiteral(u"クリップボードを開けません。(転送に時間がかかりすぎます)")
+                           : QStringLiteral(u"クリップボードを開けません。(応答がありません)");
+}
+
+QString ReadRanOutText(const TransferClock& clock, bool midway)
+{
+    if (!midway)
+        return ReadStalledText(clock);
+    return clock.tooLong() ? QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(転送に時間がかかりすぎます)")
+                           : QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(応答がありません)");
+}
+
+QString ReadTooLargeText()
+{
+    return QStringLiteral(u"クリップボードのデータが大きすぎるため読み込めません。");
 }
