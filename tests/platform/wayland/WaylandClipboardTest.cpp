@@ -145,6 +145,20 @@ TEST_F(WaylandClipboardTest, AReaderThatLeavesEarlyDoesNotEndUs)
     EXPECT_EQ(tool_.read(kText).size(), big.size());
 }
 
+TEST_F(WaylandClipboardTest, AReaderBeingAnsweredGetsAllOfItWhenWeGo)
+{
+    const QByteArray big(4 << 20, 'g');
+    clipboard().set({{kText, big}});
+    // A reader that starts taking in only after we have gone: its request has come, and our
+    // writes wait on its full pipe.
+    QProcess reader;
+    startWaylandClient(reader, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("wl-paste -n | (sleep 1; wc -c)")});
+    waitFor([] { return false; }, 500);
+    clipboard_.reset();
+    ASSERT_TRUE(reader.waitForFinished(10000));
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray::number(big.size()));
+}
+
 // Owners that never finish: each read fails within the limits with the text the X11 reader
 // gives, and the same selection is not asked again until it changes.
 TEST_F(WaylandClipboardTest, AnOwnerThatNeverFinishesIsBoundedAndNotAskedAgain)
