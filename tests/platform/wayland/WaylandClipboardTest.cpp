@@ -152,8 +152,8 @@ TEST_F(WaylandClipboardTest, AReaderBeingAnsweredGetsAllOfItWhenWeGo)
     // A reader that starts taking in only after we have gone: its request has come, and our
     // writes wait on its full pipe.
     QProcess reader;
-    startWaylandClient(reader, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("wl-paste -n | (sleep 1; wc -c)")});
-    waitFor([] { return false; }, 500);
+    startWaylandClient(reader, QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("wl-paste -n | (sleep 3; wc -c)")});
+    waitFor([] { return false; }, 1500);
     clipboard_.reset();
     ASSERT_TRUE(reader.waitForFinished(10000));
     EXPECT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray::number(big.size()));
@@ -170,7 +170,7 @@ TEST_F(WaylandClipboardTest, AnOwnerThatNeverFinishesIsBoundedAndNotAskedAgain)
         QString stall;   // of every read after it
     };
     const std::vector<Case> cases{
-        {"silent", {300, 5000, 0}, QStringLiteral(u"クリップボードを開けません。(応答がありません)"),
+        {"silent", {1000, 5000, 0}, QStringLiteral(u"クリップボードを開けません。(応答がありません)"),
          QStringLiteral(u"クリップボードを開けません。(応答がありません)")},
         {"trickle", {1000, 1500, 0},
          QStringLiteral(u"クリップボードのデータを最後まで受け取れませんでした。(転送に時間がかかりすぎます)"),
