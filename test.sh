@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the offscreen tests,
 # the tests on a real X server (Xvfb, with xclip and xdotool as the other programs), the
-# printing tests on a private CUPS server, the sound tests on a private PulseAudio server
+# printing tests on a private CUPS server, the sound tests on a private PulseAudio server,
+# the Wayland tests on a private headless sway (wl-copy and wl-paste as the other programs)
 # and a short fuzz run of the readers of outside bytes.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,6 +27,18 @@ source scripts/pulse.sh
 prev_exit_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
 trap "stop_pulse; ${prev_exit_trap}" EXIT
 start_pulse
+
+# A private headless Wayland compositor for the Wayland tests, run as nobody when we are root;
+# stopped by its pid. Only those tests see it (through PASTREL_WAYLAND_DISPLAY): everything
+# else keeps the runtime folder it had and no Wayland display.
+source scripts/sway.sh
+prev_exit_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+trap "stop_sway; ${prev_exit_trap}" EXIT
+runtime_before=${XDG_RUNTIME_DIR-}
+had_runtime=${XDG_RUNTIME_DIR+set}
+start_sway
+unset WAYLAND_DISPLAY SWAYSOCK
+if [[ -n $had_runtime ]]; then export XDG_RUNTIME_DIR=$runtime_before; else unset XDG_RUNTIME_DIR; fi
 
 status=0
 log=build/test/ctest-summary.log

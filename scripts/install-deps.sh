@@ -7,13 +7,14 @@ run_pkgs=(cmake ninja-build g++ pkg-config libxcb1-dev libxcb-xfixes0-dev libfon
           qt6-base-dev qt6-multimedia-dev qt6-translations-l10n libgl-dev libcups2-dev
           qt6-tools-dev qt6-documentation-tools libqt6help6 libqt6sql6-sqlite
           fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
-          xvfb xauth)
+          xvfb xauth libwayland-dev wayland-protocols qt6-wayland)
 test_pkgs=(googletest libgtest-dev libbenchmark-dev fontconfig
            xclip xdotool x11-utils imagemagick openbox
            clang libclang-rt-14-dev libwmf-bin
            desktop-file-utils dpkg-dev
            cups-daemon cups-client poppler-utils
-           pulseaudio pulseaudio-utils)
+           pulseaudio pulseaudio-utils
+           sway wtype grim wl-clipboard wayland-utils)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-run}" == test ]]; then
