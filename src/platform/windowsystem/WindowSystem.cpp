@@ -5,6 +5,9 @@
 #ifdef PASTREL_HAVE_X11
 #include "platform/x11/X11ClipboardSource.h"
 #endif
+#ifdef PASTREL_HAVE_WAYLAND
+#include "platform/wayland/WaylandClipboardSource.h"
+#endif
 
 WindowSystem CreateWindowSystem(const QString& platformName)
 {
@@ -13,6 +16,16 @@ WindowSystem CreateWindowSystem(const QString& platformName)
     if (platformName == u"xcb")
         ws.clipboard = std::make_unique<X11ClipboardService>(X11Selection::Limits{},
                                                              X11ClipboardSource::keeperBesideExecutable());
+#endif
+#ifdef PASTREL_HAVE_WAYLAND
+    // Data-control reads and sets the clipboard without the focus; a compositor without it
+    // (GNOME, weston) leaves Qt's own clipboard.
+    if (platformName == u"wayland") {
+        auto source = std::make_unique<WaylandClipboardSource>(WaylandClipboard::Limits{},
+                                                               WaylandClipboardSource::keeperBesideExecutable());
+        if (source->isOpen())
+            ws.clipboard = std::make_unique<SourcedClipboard>(std::move(source));
+    }
 #endif
     if (!ws.clipboard)
         ws.clipboard = std::make_unique<QtClipboardService>();
