@@ -1,6 +1,7 @@
 // The program's clipboard service over data-control, against the private headless compositor
 // of scripts/sway.sh, with wl-copy and wl-paste as the other program.
 #include "QtValuePrinters.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 #include "WmfBuilder.h"
 #include "picture/Picture.h"
@@ -8,7 +9,6 @@
 #include "platform/wayland/WaylandClipboardSource.h"
 #include "wayland/WlClipboardTool.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,15 +23,6 @@ QImage testImage()
     image.fill(QColor(10, 120, 240));
     image.setPixel(2, 1, qRgb(255, 0, 0));
     return image;
-}
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QImage rgb(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
@@ -88,7 +79,7 @@ TEST_F(WaylandClipboardSourceTest, ReadsEachFormatAnotherProgramCopied)
         ClipFormat format;
     } cases[] = {
         {"text", kUtf8, kSample.toUtf8(), kText},
-        {"png", "image/png", pngOf(testImage()), kBitmap},
+        {"png", "image/png", pngBytes(testImage()), kBitmap},
         {"wmf", kWmf, kWmfBytes, kMetafile},
     };
     for (const auto& c : cases) {
