@@ -7,6 +7,7 @@
 #include "wayland/WlClipboardTool.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,9 +24,15 @@ void giveToCompositorUser(const QString& path)
         RunTool(QStringLiteral("chown"), {QStringLiteral("-R"), user + QStringLiteral(":nogroup"), path});
 }
 
-// The compositor's window tree names the pid of every client with a window.
+// The compositor's window tree names the pid of every client with a window; its control
+// socket lies beside its display's.
 bool hasWindow(qint64 pid)
 {
+    const QFileInfo display(qEnvironmentVariable("PASTREL_WAYLAND_DISPLAY"));
+    const QStringList ipc = display.dir().entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+    if (ipc.isEmpty())
+        return false;
+    qputenv("SWAYSOCK", QFile::encodeName(display.dir().filePath(ipc.first())));
     return runWaylandClient(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")})
         .contains(QStringLiteral("\"pid\": %1,").arg(pid).toLatin1());
 }
@@ -47,6 +54,9 @@ TEST(QtClipboardOnWayland, TheKeptClipboardIsClaimedOnlyAfterTheFirstKey)
     env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
+    QDir().mkpath(root.filePath(QStringLiteral("run")));
+    QFile::setPermissions(root.filePath(QStringLiteral("run")), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), qEnvironmentVariable("PASTREL_WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("PASTREL_DATA_CONTROL"), QStringLiteral("0"));
