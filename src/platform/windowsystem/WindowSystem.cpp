@@ -20,18 +20,21 @@ WindowSystem CreateWindowSystem(const QString& platformName)
 #ifdef PASTREL_HAVE_WAYLAND
     // Data-control reads and sets the clipboard without the focus; a compositor without it
     // (GNOME, weston) leaves Qt's own clipboard.
-    if (platformName == u"wayland") {
+    if (platformName == u"wayland" && DataControlAllowed()) {
         auto source = std::make_unique<WaylandClipboardSource>(WaylandClipboard::Limits{},
                                                                WaylandClipboardSource::keeperBesideExecutable());
         if (source->isOpen())
             ws.clipboard = std::make_unique<SourcedClipboard>(std::move(source));
     }
 #endif
+    // Qt on Wayland sets the selection with the serial of the last key or button event.
     if (!ws.clipboard)
-        ws.clipboard = std::make_unique<QtClipboardService>();
+        ws.clipboard = std::make_unique<QtClipboardService>(platformName == u"wayland");
     if (platformName == u"wayland")
         ws.placement = std::make_unique<CompositorPlacement>();
     else
         ws.placement = std::make_unique<ClientPlacement>();
     return ws;
 }
+
+bool DataControlAllowed() { return qEnvironmentVariable("PASTREL_DATA_CONTROL") != u"0"; }

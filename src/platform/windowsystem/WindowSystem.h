@@ -17,3 +17,8 @@ struct WindowSystem {
 // clipboard), with the compositor placing the windows; anything else Qt's clipboard with
 // windows placed where asked. Needs the application made.
 WindowSystem CreateWindowSystem(const QString& platformName);
+
+// False when PASTREL_DATA_CONTROL=0: on Wayland Qt's own clipboard is used even where the
+// compositor offers data-control (tests of the fallback; a compositor whose data-control
+// misbehaves).
+bool DataControlAllowed();
