@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <unistd.h>
 
 namespace {
 // Memories that an earlier version kept in the installed program's folder, the user's own
@@ -21,7 +20,7 @@ void copyOwnMemories(const QString& from, const QString& to)
     for (ClipFormat format : {kText, kBitmap, kMetafile}) {
         for (int n = 0; n <= 9; ++n) {
             const QString name = MemoryFileName(format, n);
-            if (!FileSystem::isPresent(from + name) || QFileInfo(from + name).ownerId() != ::getuid())
+            if (!FileSystem::isPresent(from + name) || !FileSystem::isOwnFile(from + name))
                 continue;
             try {
                 FileSystem::writeAtomic(to + name, FileSystem::readAll(from + name));

@@ -25,6 +25,8 @@ struct FileStamp {
 
 // An ordinary file (not a link, folder, FIFO or device) whose name does not begin with a dot.
 bool isPresent(const QString& path);
+// An ordinary file at path itself (links not followed) that the user running us owns.
+bool isOwnFile(const QString& path);
 bool exists(const QString& path);
 // The stamp of the ordinary file at path itself (links not followed); none for anything else.
 std::optional<FileStamp> stampOf(const QString& path);

@@ -134,6 +134,12 @@ bool isPresent(const QString& path)
     return S_ISREG(st.st_mode) && !QFileInfo(path).fileName().startsWith(u'.');
 }
 
+bool isOwnFile(const QString& path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
+}
+
 bool exists(const QString& path) { return QFileInfo::exists(path); }
 
 std::optional<FileStamp> stampOf(const QString& path)
