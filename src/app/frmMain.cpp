@@ -29,11 +29,11 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
