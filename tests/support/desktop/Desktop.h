@@ -2,7 +2,7 @@
 
 // The desktop as the end-to-end and process tests drive it from outside the program: the
 // window manager, the windows it shows, real input, the screen, and another program on the
-// clipboard. One implementation a window system (x11/ today), chosen when the test is built
+// clipboard. One implementation a window system (x11/, wayland/), chosen when the test is built
 // (pastrel_add_test's WINDOW_SYSTEM); Current() is the one the test was built with.
 //
 // Window ids are the implementation's own, as text; a test only hands them back.
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QMargins>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,12 @@ public:
     virtual QImage grab(const QRect& r) = 0;
 
     virtual std::unique_ptr<ClipboardProgram> clipboardProgram() = 0;
+
+    // A program the test starts on this desktop runs as the user the desktop's clients run as
+    // (a compositor may refuse root); handOver() first makes the folder tree at root that
+    // user's. Where that is ourselves, as on X11, both are the plain start.
+    virtual void start(QProcess& p, const QString& program, const QStringList& args) { p.start(program, args); }
+    virtual void handOver(const QString& root) { (void)root; }
 
     // Built on the above, the same on every window system.
     QImage grabWindow(const QString& id) { return grab(geometryOf(id)); }
