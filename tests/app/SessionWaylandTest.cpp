@@ -5,7 +5,6 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "desktop/Desktop.h"
-#include "desktop/Screenshots.h"
 #include "wayland/WlClipboardTool.h"
 
 #include <QDir>
@@ -100,16 +99,8 @@ protected:
     QPoint button(int item)
     {
         const QImage glyph(QStringLiteral(PASTREL_RESOURCE_DIR "/toolbar/glyph_%1.xpm").arg(item, 2, 10, QLatin1Char('0')));
-        std::optional<QPoint> at;
         desk.parkPointer();
-        waitFor([&] {
-            const QRect g = desk.geometryOf(main);
-            const QRect top(g.x(), g.y(), g.width(), std::min(g.height(), 120));
-            at = find(desk.grab(top), glyph);
-            if (at)
-                *at += top.topLeft();
-            return at.has_value();
-        }, 10000);
+        const std::optional<QPoint> at = desk.waitForPicture(main, glyph, 120);
         EXPECT_TRUE(at) << "toolbar button " << item << " not found in the window";
         return at.value_or(QPoint());
     }

@@ -119,16 +119,7 @@ protected:
         desk.parkPointer();
         for (int item : {kText, kBitmap, kMetafile, kMemory1, kExit, kBar, kSet, kHelp}) {
             const QImage glyph(QStringLiteral(PASTREL_E2E_RESOURCE_DIR "/toolbar/glyph_%1.xpm").arg(item, 2, 10, QLatin1Char('0')));
-            std::optional<QPoint> at;
-            waitFor([&] {
-                const QRect g = desk.geometryOf(main);
-                const QRect top(g.x(), g.y(), g.width(), std::min(g.height(), 120));
-                at = find(desk.grab(top), glyph);
-                if (at)
-                    *at += top.topLeft();
-                return at.has_value();
-            }, 10000);
-            if (at)
+            if (const std::optional<QPoint> at = desk.waitForPicture(main, glyph, 120))
                 buttons.insert(item, *at);
         }
     }

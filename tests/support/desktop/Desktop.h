@@ -107,6 +107,10 @@ public:
     // A real click: the program learns where the pointer is before the press, as after a
     // user's movement.
     void click(QPoint at, int button);
+    // Where a picture (a toolbar glyph) shows in the top rows of a window, waited for: the
+    // centre of its first match on the screen, so that a move of the window or another font
+    // moves the clicks along; nothing when it does not show within ms.
+    std::optional<QPoint> waitForPicture(const QString& id, const QImage& picture, int rows, int ms = 10000);
     // The first shown, managed window of pid whose title matches, waited for.
     std::optional<QString> waitForWindow(qint64 pid, const QString& titlePattern, int ms = 30000);
     // What a process that should have ended is doing, for a failure message: its shown
