@@ -1,6 +1,7 @@
 // The real program on a Wayland compositor (the private headless sway), driven from outside as a
 // user does: keys through wtype, toolbar clicks through a virtual pointer, wl-copy and wl-paste
 // as the other program on the clipboard, and a data-control owner of our own that never answers.
+#include "OrphanChildren.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -45,6 +46,9 @@ protected:
     void SetUp() override
     {
         PASTREL_SKIP_WITHOUT_DESKTOP();
+        // The keeper that serves the clipboard after an exit becomes ours, to be ended.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        endKeepers();
         ASSERT_EQ(run.prepare(true, {"tabctl32.ocx", "pastrel-keeper", "pastrel-wl-keeper"}).toStdString(), "");
         settings("Pastrel=0\n");
     }
@@ -56,6 +60,15 @@ protected:
         if (owner.state() != QProcess::NotRunning) {
             owner.closeWriteChannel();
             StopProcess(owner, 2000, 2000);
+        }
+        endKeepers();
+    }
+
+    static void endKeepers()
+    {
+        for (pid_t pid : runningChildrenNamed("pastrel-wl-keeper")) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
         }
     }
 
@@ -249,6 +262,10 @@ TEST_F(WaylandSession, TheClipboardIsStillReadableAfterTheProgramEnds)
     ::kill(pid_t(program.processId()), SIGTERM);
     ASSERT_TRUE(ends(program));
     EXPECT_TRUE(clipboardHolds(text, 5000)) << "after the exit: " << tool.read(kText).toStdString();
+    // Until another program takes the clipboard: then nothing of ours stays behind.
+    ASSERT_TRUE(tool.offer("newer", kText));
+    EXPECT_TRUE(waitFor([] { return runningChildrenNamed("pastrel-wl-keeper").isEmpty(); }, 5000));
+    EXPECT_EQ(tool.read(kText), "newer");
 }
 
 // An owner that takes the request and never writes: the paste gives up within the read's
