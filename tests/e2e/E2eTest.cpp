@@ -84,6 +84,7 @@ protected:
         QProcessEnvironment env = PrivateHomeEnvironment(home);
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
+        desk.handOver(dir.path());
         ASSERT_TRUE(StartProgram(p, prefix + QStringLiteral("/bin/pastrel"), env, 10000));
     }
 
