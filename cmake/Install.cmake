@@ -1,4 +1,4 @@
-# The installed program: its folder under lib/pastrel (executable, clipboard keeper, help viewer and help file,
+# The installed program: its folder under lib/pastrel (executable, clipboard keepers, help viewer and help file,
 # tab control, sound and printing modules), a launcher in bin/, the menu entry and the icon in the hicolor theme.
 # `cmake --install BUILD --prefix P`, or a Debian package with `cpack -G DEB` in BUILD.
 include(GNUInstallDirs)
@@ -7,6 +7,9 @@ set(pastrel_dir lib/pastrel)
 install(TARGETS pastrel RUNTIME DESTINATION ${pastrel_dir})
 if(TARGET pastrel-keeper)
   install(TARGETS pastrel-keeper RUNTIME DESTINATION ${pastrel_dir})
+endif()
+if(TARGET pastrel-wl-keeper)
+  install(TARGETS pastrel-wl-keeper RUNTIME DESTINATION ${pastrel_dir})
 endif()
 install(TARGETS pastrel_tabctl pastrel_sound_module pastrel_print_module LIBRARY DESTINATION ${pastrel_dir})
 install(DIRECTORY ${PASTREL_APP_DIR}/media DESTINATION ${pastrel_dir})
@@ -43,8 +46,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries do not say: the toolkit's X11 platform plugin, the help engine's
-# database driver, the sound back end and the Japanese fonts the program draws with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6multimedia6, fonts-ipafont-gothic, fonts-ipafont-mincho")
+# What the libraries do not say: the toolkit's X11 and Wayland platform plugins, the help
+# engine's database driver, the sound back end and the Japanese fonts the program draws with;
+# and the Wayland client library where the Wayland room is built.
+set(pastrel_depends "qt6-qpa-plugins, qt6-wayland, libqt6sql6-sqlite, libqt6multimedia6, fonts-ipafont-gothic, fonts-ipafont-mincho")
+if(TARGET pastrel_wayland)
+  string(APPEND pastrel_depends ", libwayland-client0")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${pastrel_depends}")
 include(CPack)

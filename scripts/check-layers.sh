@@ -11,7 +11,7 @@ for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 # The rooms of platform/: each may include the ports (the headers of platform/ itself), its own
 # headers and those of the rooms named here. The ports include no room.
 declare -A room_uses=(
-  [posix]="" [fontconfig]="" [x11]="" [audio]="posix" [cups]="posix" [ini]="posix" [qt]="" [wayland]="posix" [windowsystem]="x11 wayland qt"
+  [posix]="" [fontconfig]="" [x11]="posix" [audio]="posix" [cups]="posix" [ini]="posix" [qt]="" [wayland]="posix" [windowsystem]="x11 wayland qt"
 )
 
 bad=0

@@ -29,6 +29,7 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -455,7 +456,19 @@ void frmMain::RunStartupWork()
 {
     SkipReport r(platform_.ui);
     SkipReport files(platform_.ui, lcMemory);
-    LoadMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank, files);
+    const bool restore = state_.options.Pastrel == 1;
+    // Where the clipboard takes our data only after the window's first input, the kept
+    // clipboard waits for it; the clipboard is not known meanwhile.
+    if (restore && !platform_.clipboard.ClipboardSettable()) {
+        keptClipboard_.emplace();
+        state_.ClipboardUnknown = true;
+        platform_.clipboard.ClipboardWhenSettable([self = QPointer<frmMain>(this)] {
+            if (self)
+                self->restoreKeptClipboard();
+        });
+    }
+    LoadMemoryFiles(state_.folders.MemoryDir, restore, platform_.clipboard, state_.bank, files,
+                    keptClipboard_ ? &*keptClipboard_ : nullptr);
     memoriesLoaded_ = true;
     files.report();
     ShowItem(state_.TodayForm);
@@ -504,8 +517,9 @@ void frmMain::shutdown()
     // bank would delete every memory file.
     if (memoriesLoaded_) {
         SkipReport files(ui, lcMemory);
-        SaveMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1, platform_.clipboard, state_.bank,
-                        files);
+        // A kept clipboard never put back stays in its files: the clipboard holds none of it.
+        SaveMemoryFiles(state_.folders.MemoryDir, state_.options.Pastrel == 1 && !keptClipboard_,
+                        platform_.clipboard, state_.bank, files);
         files.report();
     }
     r.step([&] { SaveSettings(platform_.settings, state_, currentPlace()); });
@@ -515,6 +529,19 @@ void frmMain::shutdown()
     r.step([&] { PlayEventSound(platform_.sound, state_, kProgEnd); });
     r.step([&] { keepClipboard(); });
     r.report();
+}
+
+void frmMain::restoreKeptClipboard()
+{
+    if (!keptClipboard_ || closing_)
+        return;
+    SkipReport files(platform_.ui, lcMemory);
+    RestoreClipboard(platform_.clipboard, *keptClipboard_, files);
+    keptClipboard_.reset();
+    state_.ClipboardUnknown = false;
+    if (const std::optional<Item> shown = viewer_->shownItem(); shown && shown->isClipboard())
+        viewer_->ShowItem(*shown);
+    files.report();
 }
 
 void frmMain::keepClipboard()

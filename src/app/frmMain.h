@@ -4,6 +4,7 @@
 #include "app/FrameLayout.h"
 #include "app/Platform.h"
 #include "core/AppState.h"
+#include "memory/MemoryFiles.h"
 #include "settings/Settings.h"
 #include "toolbar/ToolbarHost.h"
 
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -97,6 +99,8 @@ private:
     void shutdown();
     // At exit: what we put on the clipboard stays there once we are gone.
     void keepClipboard();
+    // Puts the kept clipboard back once the clipboard can be set (deferred at start).
+    void restoreKeptClipboard();
 
     // MainWindowPort
     QWidget* dialogParent() override { return this; }
@@ -134,6 +138,8 @@ private:
     bool timerDone_ = false;
     bool closing_ = false;
     bool memoriesLoaded_ = false;
+    // The kept clipboard while it waits for the clipboard to become settable.
+    std::optional<KeptClipboard> keptClipboard_;
     bool startSoundPlayed_ = false;
     double statusHeightTwips_ = 405;
     double indicatorDesignTwips_ = 0; // Label5(0) with "    0:    0": its least width

@@ -3,6 +3,7 @@
 
 #include "core/SkipReport.h"
 #include "core/Twips.h"
+#include "platform/Ui.h"
 #include "platform/WindowPlacement.h"
 
 #include <QLinearGradient>
@@ -13,11 +14,17 @@ namespace {
 // Design sizes in twips.
 constexpr double kWidth = 4815, kHeight = 3975;
 constexpr double kImageLeft = 120, kImageTop = 180, kImageWidth = 4575, kImageHeight = 2325;
+
+Qt::WindowFlags titleFlags(Ui& ui)
+{
+    const Qt::WindowFlags flags = Qt::SplashScreen | Qt::FramelessWindowHint;
+    return ui.placement().keepsOnTop() ? flags | Qt::WindowStaysOnTopHint : flags;
+}
 } // namespace
 
 frmStart::frmStart(Ui& ui, std::function<void()> runStartupWork, std::function<void()> finishStartup,
                    QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, titleFlags(ui)),
       runStartupWork_(std::move(runStartupWork)), finishStartup_(std::move(finishStartup)),
       timer1_(new QTimer(this)), timer2_(new QTimer(this))
 {

@@ -29,6 +29,10 @@ struct AppState {
     ToolTexts ToolNames = DefaultToolNames();
     ToolTexts ToolHints = DefaultToolHints();
     Folders folders;
+    // The clipboard's content is not known: the kept clipboard waits to be put back (a
+    // compositor that lets the program set it only after its first input). The view shows it
+    // empty and nothing is stored from it meanwhile.
+    bool ClipboardUnknown = false;
 
     ClipFormat currentFormat() const { return static_cast<ClipFormat>(TodayForm); }
 };

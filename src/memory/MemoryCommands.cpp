@@ -34,7 +34,8 @@ void MemoryCommands::CopyToClipboard(Item item)
 
 void MemoryCommands::PasteToMemory(Item item)
 {
-    if (item.isClipboard())
+    // Until the kept clipboard is back, what the clipboard holds is nothing we may store.
+    if (item.isClipboard() || state_.ClipboardUnknown)
         return;
     SkipReport r(ui_, lcMemory);
     // Asking and reading are one step: a refused clipboard stores nothing.

@@ -521,7 +521,7 @@ Picture MetafileFromFileBytes(const QByteArray& bytes)
 }
 
 void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, MemoryBank& bank,
-                     SkipReport& report)
+                     SkipReport& report, KeptClipboard* later)
 {
     // The files are read and decoded side by side on the pool; what each gave is taken here in
     // the order of the steps, so the clipboard, the memories and the report see exactly what
@@ -555,17 +555,26 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
 
     size_t next = 0;
     if (pastrelOption) {
-        report.step([&] { clipboard.ClipboardClear(); });
+        if (!later)
+            report.step([&] { clipboard.ClipboardClear(); });
         report.step([&] {
             FileRead r = takeRead(reads, next, bank, kText, 0);
-            if (r.present)
+            if (!r.present)
+                return;
+            if (later)
+                later->text = r.text;
+            else
                 clipboard.ClipboardSetText(r.text);
         });
         ++next;
         for (ClipFormat f : {kBitmap, kMetafile}) {
             report.step([&] {
                 FileRead r = takeRead(reads, next, bank, f, 0);
-                if (r.present)
+                if (!r.present)
+                    return;
+                if (later)
+                    (f == kBitmap ? later->bitmap : later->metafile) = r.picture;
+                else
                     clipboard.ClipboardSetPicture(r.picture, f);
             });
             ++next;
@@ -584,6 +593,23 @@ void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& c
             bank.setLoadedFrom(file.format, file.n, r.stamp);
         });
     }
+}
+
+void RestoreClipboard(ClipboardService& clipboard, const KeptClipboard& kept, SkipReport& report)
+{
+    bool set = report.step([&] { clipboard.ClipboardClear(); });
+    if (kept.text)
+        set = report.step([&] { clipboard.ClipboardSetText(*kept.text); }) && set;
+    if (!kept.bitmap.isEmpty())
+        set = report.step([&] { clipboard.ClipboardSetPicture(kept.bitmap, kBitmap); }) && set;
+    if (!kept.metafile.isEmpty())
+        set = report.step([&] { clipboard.ClipboardSetPicture(kept.metafile, kMetafile); }) && set;
+    // A clipboard that says it took the data but hands back something else has not kept it.
+    if (set && kept.text)
+        report.step([&] {
+            if (clipboard.ClipboardGetText() != *kept.text)
+                throw PlatformError(QStringLiteral(u"クリップボードに前回の内容を戻せません。"));
+        });
 }
 
 void SaveMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, const MemoryBank& bank,

@@ -23,11 +23,23 @@ class SkipReport;
 // The file of memory n (1..9) of a format; n 0 is the clipboard's.
 QString MemoryFileName(ClipFormat format, int n);
 
+// The clipboard files read at start while they wait to go back onto the clipboard.
+struct KeptClipboard {
+    std::optional<QString> text;
+    Picture bitmap;
+    Picture metafile;
+};
+
 // Reads the files into the (empty) bank; with the option, clears the clipboard and puts the
-// clipboard files back onto it. Only ordinary files are read: a link, FIFO, device or folder
-// of a memory file's name counts as no file.
+// clipboard files back onto it, or, given later, reads them into later for RestoreClipboard
+// and leaves the clipboard alone. Only ordinary files are read: a link, FIFO, device or
+// folder of a memory file's name counts as no file.
 void LoadMemoryFiles(const QString& dir, bool pastrelOption, ClipboardService& clipboard, MemoryBank& bank,
-                     SkipReport& report);
+                     SkipReport& report, KeptClipboard* later = nullptr);
+
+// Clears the clipboard and puts the kept content on it, then checks that the clipboard holds
+// it; each step through the report.
+void RestoreClipboard(ClipboardService& clipboard, const KeptClipboard& kept, SkipReport& report);
 
 // Writes every non-empty memory to its file and deletes the files of empty ones; with the
 // option the same for the clipboard's content. Text that its owner marks secret is not stored.

@@ -45,13 +45,22 @@ void MemoryViewer::ShowItem(Item item)
         w_.Image5->hide();
     };
     const int n = item.memory;
+    // A clipboard not known yet is shown empty, not read: the kept clipboard that belongs
+    // there is not on it yet.
+    const bool unknown = item.isClipboard() && state_.ClipboardUnknown;
     const auto picture = [&] {
+        if (unknown)
+            return Picture();
         return item.isClipboard() ? clipboard_.ClipboardGetPicture(item.format)
                                   : state_.bank.picture(item.format, n);
     };
     switch (item.format) {
     case kText:
-        textSteps([&] { return item.isClipboard() ? clipboard_.ClipboardGetText() : state_.bank.text(n); });
+        textSteps([&] {
+            if (unknown)
+                return QString();
+            return item.isClipboard() ? clipboard_.ClipboardGetText() : state_.bank.text(n);
+        });
         break;
     case kBitmap: bitmapSteps(picture); break;
     case kMetafile: metafileSteps(picture); break;

@@ -4,6 +4,7 @@
 #include "platform/ClipFormat.h"
 
 #include <QString>
+#include <functional>
 
 // The system clipboard in the program's three formats.
 // Every call reads the clipboard afresh; any call may throw PlatformError
@@ -25,4 +26,9 @@ public:
     // At exit: what this program put on the clipboard stays there after it ends (where the
     // platform does not keep it by itself). Nothing when the clipboard is another program's.
     virtual void ClipboardOutliveExit() {}
+    // False while the clipboard cannot take our data yet (a compositor that takes it only from
+    // a window that has had input); a set then fails. ClipboardWhenSettable runs f once it
+    // can: at once, or on the first key or button event.
+    virtual bool ClipboardSettable() { return true; }
+    virtual void ClipboardWhenSettable(std::function<void()> f) { f(); }
 };

@@ -48,6 +48,11 @@ public:
     virtual bool set(const std::function<QMimeData*()>& make) = 0;
     // Empties the clipboard; false when another program's data still stands there.
     virtual bool clear() = 0;
+    // False while the system refuses a set from this program (a Wayland compositor takes the
+    // selection only with the serial of a key or button event the program has had);
+    // whenSettable runs f once a set can succeed: at once where it always can.
+    virtual bool settable() { return true; }
+    virtual void whenSettable(std::function<void()> f) { f(); }
     // At exit: what we own stays on the clipboard after the program has ended, where the
     // system does not keep it by itself. Throws PlatformError when it cannot.
     virtual void outliveExit() {}

@@ -217,7 +217,7 @@ Held SourcedClipboard::carried(ClipFormat replaced)
 
 void SourcedClipboard::offer(const Held& held)
 {
-    if (!source_->set([&held] { return offered(held); })) {
+    if (!source_->settable() || !source_->set([&held] { return offered(held); })) {
         qCWarning(lcClipboard) << "the clipboard refused our data";
         throw PlatformError(kFailedSet);
     }
@@ -248,10 +248,14 @@ void SourcedClipboard::ClipboardSetPicture(const Picture& picture, ClipFormat fo
 
 void SourcedClipboard::ClipboardClear()
 {
-    if (!source_->clear()) {
+    if (!source_->settable() || !source_->clear()) {
         qCWarning(lcClipboard) << "the clipboard could not be emptied: another program holds it";
         throw PlatformError(kFailedSet);
     }
 }
 
 void SourcedClipboard::ClipboardOutliveExit() { source_->outliveExit(); }
+
+bool SourcedClipboard::ClipboardSettable() { return source_->settable(); }
+
+void SourcedClipboard::ClipboardWhenSettable(std::function<void()> f) { source_->whenSettable(std::move(f)); }

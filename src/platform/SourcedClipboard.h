@@ -20,6 +20,8 @@ public:
     void ClipboardClear() override;
     bool ClipboardTextIsSecret() override;
     void ClipboardOutliveExit() override;
+    bool ClipboardSettable() override;
+    void ClipboardWhenSettable(std::function<void()> f) override;
 
     ClipboardSource& source() { return *source_; }
 

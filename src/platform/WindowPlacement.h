@@ -16,4 +16,7 @@ public:
     virtual void moveTo(QWidget& window, const QPoint& topLeft) = 0;
     // False where the compositor places windows itself.
     virtual bool placesWindows() const = 0;
+    // Whether a window may ask to stay above the others; a compositor that stacks windows
+    // itself gives no such thing.
+    virtual bool keepsOnTop() const { return placesWindows(); }
 };

@@ -224,7 +224,8 @@ TEST(Dialogs, EveryTabStopShowsTheFocus)
 }
 
 // The dialogs and the title window centre themselves through the placement: where the
-// compositor places windows, none is moved, yet each has its size.
+// compositor places windows, none is moved, yet each has its size, and none asks to stay on
+// top (the title window does where windows may).
 TEST(Dialogs, ADecliningPlacementMovesNoWindowButSizesThemAll)
 {
     std::vector<DialogCase> cases(std::begin(kDialogs), std::end(kDialogs));
@@ -234,12 +235,13 @@ TEST(Dialogs, ADecliningPlacementMovesNoWindowButSizesThemAll)
     struct Shown {
         QPoint pos;
         QSize size;
+        bool onTop;
     };
     const auto openWith = [](const std::function<std::unique_ptr<QWidget>(Desk&)>& open, WindowPlacement& placement) {
         Desk desk;
         desk.ui.placer = &placement;
         const std::unique_ptr<QWidget> w = open(desk);
-        return Shown{w->pos(), w->size()};
+        return Shown{w->pos(), w->size(), w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
     };
     std::vector<std::pair<std::string, std::function<std::unique_ptr<QWidget>(Desk&)>>> windows;
     for (const DialogCase& c : cases)
@@ -259,5 +261,7 @@ TEST(Dialogs, ADecliningPlacementMovesNoWindowButSizesThemAll)
         EXPECT_EQ(declined.pos, unplaced);
         EXPECT_EQ(declined.size, placed.size);
         EXPECT_FALSE(declined.size.isEmpty());
+        EXPECT_EQ(placed.onTop, name == "frmStart");
+        EXPECT_FALSE(declined.onTop);
     }
 }

@@ -14,6 +14,7 @@
 
 #include "app/Environment.h"
 #include "app/frmMain.h"
+#include "memory/MemoryFiles.h"
 #include "memory/PicturePane.h"
 #include "memory/TextPane.h"
 #include "platform/FileSystem.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -623,4 +625,114 @@ TEST_F(MainWindow, ItsPlaceIsSetOnlyWhereThePlacementAccepts)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(declined.size(), QSize(400, 300));
     EXPECT_EQ(declined.pos(), QWidget().pos());
+}
+
+namespace {
+// A clipboard that takes our data only after the window's first input, as a Wayland
+// compositor does with Qt's clipboard: before it every set and clear fails.
+class InputGatedClipboard : public FakeClipboard {
+public:
+    bool ClipboardSettable() override { return hadInput_; }
+    void ClipboardWhenSettable(std::function<void()> f) override
+    {
+        if (hadInput_)
+            f();
+        else
+            waiting_.push_back(std::move(f));
+    }
+    void ClipboardSetText(const QString& t) override
+    {
+        gate();
+        FakeClipboard::ClipboardSetText(t);
+    }
+    void ClipboardSetPicture(const Picture& p, ClipFormat f) override
+    {
+        gate();
+        FakeClipboard::ClipboardSetPicture(p, f);
+    }
+    void ClipboardClear() override
+    {
+        gate();
+        FakeClipboard::ClipboardClear();
+    }
+    void firstInput()
+    {
+        hadInput_ = true;
+        auto waiting = std::move(waiting_);
+        for (const auto& f : waiting)
+            f();
+    }
+
+private:
+    void gate() const
+    {
+        if (!hadInput_)
+            throw PlatformError(QStringLiteral(u"クリップボードを開けません。"));
+    }
+    bool hadInput_ = false;
+    std::vector<std::function<void()>> waiting_;
+};
+
+class DeferredRestore : public ::testing::Test, protected PortDoubles {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        prepareProgramFolder();
+        settings.set(QStringLiteral("Settei"), QStringLiteral("Pastrel"), QStringLiteral("1"));
+        // What another program left on the clipboard before the start.
+        clipboard.text = QStringLiteral(u"他のプログラムの文字");
+        FileSystem::writeAtomic(kept(QStringLiteral("pttxt0.dat")), QStringLiteral(u"前回のクリップボード\r\n").toUtf8());
+        QImage image(3, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        FileSystem::writeAtomic(kept(QStringLiteral("ptbmp0.bmp")), PictureFileBytes(Picture::fromImage(image)));
+    }
+    QString kept(const QString& name) const { return state.folders.MemoryDir + name; }
+    frmMain& start()
+    {
+        window = std::make_unique<frmMain>(state, platform);
+        EXPECT_TRUE(window->load());
+        EXPECT_TRUE(waitFor([&] { return window->startupComplete(); }));
+        return *window;
+    }
+
+    InputGatedClipboard clipboard;
+    Platform platform = platformWith(clipboard);
+    std::unique_ptr<frmMain> window;
+};
+} // namespace
+
+TEST_F(DeferredRestore, TheKeptClipboardGoesBackOnTheFirstInputAndIsShownUnknownUntilThen)
+{
+    frmMain& w = start();
+    // Nothing was tried, so nothing failed; the view does not show what the clipboard may not hold.
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    EXPECT_EQ(clipboard.text, QStringLiteral(u"他のプログラムの文字"));
+    EXPECT_TRUE(w.Text1()->isVisibleTo(w.Picture3()));
+    EXPECT_TRUE(w.Text1()->text().isEmpty());
+
+    clipboard.firstInput();
+    EXPECT_EQ(clipboard.text, QStringLiteral(u"前回のクリップボード"));
+    EXPECT_EQ(clipboard.bitmap.image().size(), QSize(3, 2));
+    EXPECT_EQ(w.Text1()->text(), QStringLiteral(u"前回のクリップボード"));
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.texts().join(u'\n').toStdString();
+    // From now on a paste takes what is on the clipboard.
+    w.action("mnuEditPasto1")->trigger();
+    EXPECT_EQ(state.bank.text(1), QStringLiteral(u"前回のクリップボード"));
+}
+
+TEST_F(DeferredRestore, BeforeTheRestoreAPasteStoresNothingAndAnExitKeepsTheKeptFiles)
+{
+    const QByteArray text = FileSystem::readAll(kept(QStringLiteral("pttxt0.dat")));
+    const QByteArray bitmap = FileSystem::readAll(kept(QStringLiteral("ptbmp0.bmp")));
+    frmMain& w = start();
+    w.action("mnuEditPasto1")->trigger();
+    EXPECT_TRUE(state.bank.isEmpty(kText, 1));
+    w.close();
+    EXPECT_EQ(FileSystem::readAll(kept(QStringLiteral("pttxt0.dat"))), text);
+    EXPECT_EQ(FileSystem::readAll(kept(QStringLiteral("ptbmp0.bmp"))), bitmap);
+    EXPECT_FALSE(QFileInfo::exists(kept(QStringLiteral("pttxt1.dat"))));
+    // An input that comes while the window closes restores nothing.
+    clipboard.firstInput();
+    EXPECT_EQ(clipboard.text, QStringLiteral(u"他のプログラムの文字"));
 }

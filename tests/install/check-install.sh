@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/pastrel lib/pastrel/pastrel lib/pastrel/pastrel-keeper lib/pastrel/pastrel-help lib/pastrel/PT32.HLP lib/pastrel/PT32.qch \
+for f in bin/pastrel lib/pastrel/pastrel lib/pastrel/pastrel-keeper lib/pastrel/pastrel-wl-keeper lib/pastrel/pastrel-help lib/pastrel/PT32.HLP lib/pastrel/PT32.qch \
          lib/pastrel/tabctl32.ocx lib/pastrel/pastrel-sound.so lib/pastrel/pastrel-print.so lib/pastrel/media/chord.wav lib/pastrel/media/tada.wav \
          lib/pastrel/pastrel.installed \
          share/applications/pastrel.desktop share/icons/hicolor/256x256/apps/pastrel.png \
@@ -28,13 +28,13 @@ target=$(sed -n 's/^exec "\$here\/\(.*\)" "\$@"$/\1/p' "$prefix/bin/pastrel")
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/deb/pastrel_*.deb)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/pastrel ./usr/lib/pastrel/pastrel ./usr/lib/pastrel/pastrel-keeper ./usr/lib/pastrel/pastrel.installed ./usr/lib/pastrel/pastrel-sound.so ./usr/lib/pastrel/pastrel-print.so ./usr/lib/pastrel/PT32.HLP \
+for f in ./usr/bin/pastrel ./usr/lib/pastrel/pastrel ./usr/lib/pastrel/pastrel-keeper ./usr/lib/pastrel/pastrel-wl-keeper ./usr/lib/pastrel/pastrel.installed ./usr/lib/pastrel/pastrel-sound.so ./usr/lib/pastrel/pastrel-print.so ./usr/lib/pastrel/PT32.HLP \
          ./usr/share/applications/pastrel.desktop \
          ./usr/share/icons/hicolor/256x256/apps/pastrel.png; do
   grep -q " $f\$" <<<"$contents" || fail "package lacks $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 libqt6help6 qt6-qpa-plugins fonts-ipafont-gothic; do
+for d in libqt6widgets6 libqt6help6 qt6-qpa-plugins qt6-wayland libwayland-client0 fonts-ipafont-gothic; do
   grep -q "$d" <<<"$depends" || fail "package does not depend on $d: $depends"
 done
 

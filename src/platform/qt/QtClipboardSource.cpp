@@ -4,6 +4,7 @@
 #include "platform/PlatformError.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -17,7 +18,68 @@ QClipboard* requireClipboard()
 }
 } // namespace
 
-QtClipboardSource::QtClipboardSource() : clipboard_(requireClipboard()) {}
+// Watches every event of the application for the first one that gives the program an input
+// serial: a key or a button, the events a compositor hands out serials with.
+class QtClipboardSource::InputWatch : public QObject {
+public:
+    explicit InputWatch(QtClipboardSource& source) : source_(source) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+            // Before the event goes on, so that what it starts finds the clipboard settable.
+            // This object is deleted here: nothing of it is used after.
+            source_.inputArrived();
+            return false;
+        default: return QObject::eventFilter(watched, e);
+        }
+    }
+
+private:
+    QtClipboardSource& source_;
+};
+
+QtClipboardSource::QtClipboardSource(bool setsNeedInput) : clipboard_(requireClipboard())
+{
+    if (setsNeedInput)
+        watch_ = std::make_unique<InputWatch>(*this);
+}
+
+QtClipboardSource::~QtClipboardSource() = default;
+
+bool QtClipboardSource::settable() { return !watch_; }
+
+void QtClipboardSource::whenSettable(std::function<void()> f)
+{
+    if (!watch_) {
+        f();
+        return;
+    }
+    waiting_.push_back(std::move(f));
+}
+
+void QtClipboardSource::inputArrived()
+{
+    if (!watch_)
+        return;
+    // Called from the filter itself: it stops filtering now and goes once the event is done.
+    InputWatch* watch = watch_.release();
+    qApp->removeEventFilter(watch);
+    watch->deleteLater();
+    qCDebug(lcClipboard) << "first input: the clipboard can be set";
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(waiting_);
+    for (const auto& f : waiting)
+        f();
+}
 
 ClipboardSource::Ownership QtClipboardSource::ownership()
 {
@@ -42,6 +104,11 @@ std::optional<ClipboardSource::Data> QtClipboardSource::read(const QByteArray& t
 
 bool QtClipboardSource::set(const std::function<QMimeData*()>& make)
 {
+    // Handed to Qt, a set the compositor refuses would still read back as ours.
+    if (!settable()) {
+        qCWarning(lcClipboard) << "the clipboard cannot be set before the first key or button event";
+        return false;
+    }
     QMimeData* md = make();
     ours_ = md;
     clipboard_->setMimeData(md);
@@ -54,6 +121,10 @@ bool QtClipboardSource::set(const std::function<QMimeData*()>& make)
 
 bool QtClipboardSource::clear()
 {
+    if (!settable()) {
+        qCWarning(lcClipboard) << "the clipboard cannot be emptied before the first key or button event";
+        return false;
+    }
     clipboard_->clear();
     ours_.clear();
     const QMimeData* now = clipboard_->mimeData();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/ReadLimits.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -14,14 +16,7 @@ struct xcb_connection_t;
 // an empty text and for an owner that never sent anything.
 class X11Selection {
 public:
-    struct Limits {
-        int idleMs = 2000;   // longest silence of the owner at any step
-        int totalMs = 10000; // longest whole transfer, however steadily it trickles
-        qint64 maxBytes = 0; // most bytes one read takes in; 0: machineCap() at each read
-    };
-    // The most one read may take in: 512 MiB, less when the machine (or this process's
-    // limits) leave less memory free, since a text is decoded into twice its size.
-    static qint64 machineCap();
+    using Limits = ReadLimits;
     struct Data {
         QByteArray bytes;
         QByteArray type; // the type the owner gave its data (UTF8_STRING, STRING, ...)
@@ -53,11 +48,10 @@ public:
     const QString& stallText() const { return stallText_; }
 
 private:
-    struct Clock;
     quint32 atom(const QByteArray& name);
     QList<QByteArray> atomNames(const QList<quint32>& atoms);
     // The next event of ours; nullptr when none came in time (the caller owns the event).
-    void* nextEvent(Clock& clock);
+    void* nextEvent(TransferClock& clock);
     // Counts the owner changes among the events read.
     void take(const void* event);
     void drain();
@@ -66,7 +60,7 @@ private:
     QByteArray property(quint32* type, qint64 budget, int* format = nullptr);
     // Gives up the property of a transfer that did not complete.
     void retire();
-    [[noreturn]] void noAnswer(bool midway, const Clock& clock);
+    [[noreturn]] void noAnswer(bool midway, const TransferClock& clock);
     [[noreturn]] void tooLarge();
     [[noreturn]] void ended(bool midway);
     // Whether the window that owned the clipboard when the read began still exists.

@@ -3,29 +3,13 @@
 // takes the clipboard over and serves it until another program takes it or the display
 // closes. Writes nothing; its exit status says only whether it kept anything.
 #include "platform/PlatformError.h"
+#include "platform/posix/StandAlone.h"
 #include "platform/x11/X11ClipboardKeeper.h"
 #include "platform/x11/X11Selection.h"
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-// Nothing of the program's is held on to: its files, its terminal, its folder.
-void standAlone()
-{
-    ::close_range(3, ~0U, 0);
-    const int null = ::open("/dev/null", O_RDWR);
-    if (null >= 0) {
-        for (int fd = 0; fd <= 2; ++fd)
-            ::dup2(null, fd);
-        if (null > 2)
-            ::close(null);
-    }
-    if (::chdir("/") != 0)
-        return;
-}
-
 // Everything the window from offers, into the keeper; false when it no longer owns the
 // clipboard or does not answer. The reading connection is closed before serving.
 bool readAll(X11ClipboardKeeper& keeper, unsigned long from)
@@ -70,7 +54,7 @@ bool readAll(X11ClipboardKeeper& keeper, unsigned long from)
 
 int main(int argc, char** argv)
 {
-    standAlone();
+    StandAlone();
     if (argc != 2)
         return 2;
     char* end = nullptr;
