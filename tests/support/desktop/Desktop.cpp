@@ -30,6 +30,17 @@ std::optional<QPoint> Desktop::waitForPicture(const QString& id, const QImage& p
     return at;
 }
 
+bool Desktop::activateBy(const QString& id, const std::function<bool()>& ask)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ask())
+            return false;
+        if (waitFor([&] { return activeWindow() == id; }, 5000))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QString> Desktop::waitForWindow(qint64 pid, const QString& titlePattern, int ms)
 {
     // A window manager reparents a new window, which unmaps it for a moment: a window seen

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -117,6 +118,11 @@ public:
     // windows, the active one, and each thread's state and kernel wait (and stacks when gdb is
     // there), so a close that never arrived is told apart from an exit that hangs.
     QString describeProcess(qint64 pid);
+
+protected:
+    // Asks until the window is the active one, since a busy window manager or compositor may
+    // miss the first request; false when asking fails or it never becomes active.
+    bool activateBy(const QString& id, const std::function<bool()>& ask);
 };
 
 // The implementation the test was built with.

@@ -230,15 +230,11 @@ public:
 
     bool activate(const QString& id) override
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        return activateBy(id, [&] {
             int code = 0;
             swaymsg({QStringLiteral("[con_id=%1] focus").arg(id)}, &code);
-            if (code != 0)
-                return false;
-            if (waitFor([&] { return activeWindow() == id; }, 5000))
-                return true;
-        }
-        return false;
+            return code == 0;
+        });
     }
 
     bool keys(const QString& id, const QStringList& keyNames) override
