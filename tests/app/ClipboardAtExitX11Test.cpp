@@ -1,5 +1,6 @@
 // The real program's clipboard content after it ends: handed to a clipboard manager where one
 // takes it, otherwise served by the keeper until another program takes the clipboard.
+#include "OrphanChildren.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "WmfBuilder.h"
@@ -23,33 +24,8 @@
 
 namespace {
 
-// Our children named pastrel-keeper that still run. The program starts its keeper detached;
-// as the subreaper of our descendants we become its parent, so it is found by that.
-QList<pid_t> runningKeepers()
-{
-    QList<pid_t> found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& e : entries) {
-        bool number = false;
-        const pid_t pid = pid_t(e.toInt(&number));
-        if (!number)
-            continue;
-        const QByteArray stat = bytesOf(QStringLiteral("/proc/%1/stat").arg(pid));
-        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
-        if (open < 0 || close < 0)
-            continue;
-        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
-        if (stat.mid(open + 1, close - open - 1) != "pastrel-keeper" || rest.size() < 2
-            || rest[1].toInt() != int(::getpid()))
-            continue;
-        // One that ended is reaped here, or it would stay a zombie of ours.
-        if (rest[0] == "Z")
-            ::waitpid(pid, nullptr, WNOHANG);
-        else
-            found.append(pid);
-    }
-    return found;
-}
+// Our children named pastrel-keeper that still run.
+QList<pid_t> runningKeepers() { return runningChildrenNamed("pastrel-keeper"); }
 
 class ClipboardAtExit : public ::testing::Test {
 protected:

@@ -84,6 +84,7 @@ protected:
         QProcessEnvironment env = PrivateHomeEnvironment(home);
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
+        desk.handOver(dir.path());
         ASSERT_TRUE(StartProgram(p, prefix + QStringLiteral("/bin/pastrel"), env, 10000));
     }
 
@@ -119,16 +120,7 @@ protected:
         desk.parkPointer();
         for (int item : {kText, kBitmap, kMetafile, kMemory1, kExit, kBar, kSet, kHelp}) {
             const QImage glyph(QStringLiteral(PASTREL_E2E_RESOURCE_DIR "/toolbar/glyph_%1.xpm").arg(item, 2, 10, QLatin1Char('0')));
-            std::optional<QPoint> at;
-            waitFor([&] {
-                const QRect g = desk.geometryOf(main);
-                const QRect top(g.x(), g.y(), g.width(), std::min(g.height(), 120));
-                at = find(desk.grab(top), glyph);
-                if (at)
-                    *at += top.topLeft();
-                return at.has_value();
-            }, 10000);
-            if (at)
+            if (const std::optional<QPoint> at = desk.waitForPicture(main, glyph, 120))
                 buttons.insert(item, *at);
         }
     }

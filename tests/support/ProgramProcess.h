@@ -108,7 +108,7 @@ inline bool StartProgram(QProcess& p, const QString& program, const QProcessEnvi
 {
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(channels);
-    p.start(program, {});
+    desktop::Current().start(p, program, {});
     return p.waitForStarted(ms);
 }
 
@@ -146,6 +146,7 @@ public:
     bool launch(QProcess& p, const QProcessEnvironment& env,
                 QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
     {
+        desktop::Current().handOver(dir.path());
         return StartProgram(p, appDir + QStringLiteral("/pastrel"), env, 30000, channels);
     }
 

@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "Screenshots.h"
 
 #include "ProgramProcess.h"
 #include "WaitFor.h"
@@ -13,6 +14,31 @@ void Desktop::click(QPoint at, int button)
     movePointer(at);
     waitFor([] { return false; }, 150);
     pressButton(button);
+}
+
+std::optional<QPoint> Desktop::waitForPicture(const QString& id, const QImage& picture, int rows, int ms)
+{
+    std::optional<QPoint> at;
+    waitFor([&] {
+        const QRect g = geometryOf(id);
+        const QRect top(g.x(), g.y(), g.width(), std::min(g.height(), rows));
+        at = find(grab(top), picture);
+        if (at)
+            *at += top.topLeft();
+        return at.has_value();
+    }, ms);
+    return at;
+}
+
+bool Desktop::activateBy(const QString& id, const std::function<bool()>& ask)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ask())
+            return false;
+        if (waitFor([&] { return activeWindow() == id; }, 5000))
+            return true;
+    }
+    return false;
 }
 
 std::optional<QString> Desktop::waitForWindow(qint64 pid, const QString& titlePattern, int ms)

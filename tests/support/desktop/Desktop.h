@@ -2,7 +2,7 @@
 
 // The desktop as the end-to-end and process tests drive it from outside the program: the
 // window manager, the windows it shows, real input, the screen, and another program on the
-// clipboard. One implementation a window system (x11/ today), chosen when the test is built
+// clipboard. One implementation a window system (x11/, wayland/), chosen when the test is built
 // (pastrel_add_test's WINDOW_SYSTEM); Current() is the one the test was built with.
 //
 // Window ids are the implementation's own, as text; a test only hands them back.
@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QMargins>
 #include <QPoint>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +95,12 @@ public:
 
     virtual std::unique_ptr<ClipboardProgram> clipboardProgram() = 0;
 
+    // A program the test starts on this desktop runs as the user the desktop's clients run as
+    // (a compositor may refuse root); handOver() first makes the folder tree at root that
+    // user's. Where that is ourselves, as on X11, both are the plain start.
+    virtual void start(QProcess& p, const QString& program, const QStringList& args) { p.start(program, args); }
+    virtual void handOver(const QString& root) { (void)root; }
+
     // Built on the above, the same on every window system.
     QImage grabWindow(const QString& id) { return grab(geometryOf(id)); }
     // The pointer out of the way, so no hover hint or preview changes what a window shows.
@@ -100,12 +108,21 @@ public:
     // A real click: the program learns where the pointer is before the press, as after a
     // user's movement.
     void click(QPoint at, int button);
+    // Where a picture (a toolbar glyph) shows in the top rows of a window, waited for: the
+    // centre of its first match on the screen, so that a move of the window or another font
+    // moves the clicks along; nothing when it does not show within ms.
+    std::optional<QPoint> waitForPicture(const QString& id, const QImage& picture, int rows, int ms = 10000);
     // The first shown, managed window of pid whose title matches, waited for.
     std::optional<QString> waitForWindow(qint64 pid, const QString& titlePattern, int ms = 30000);
     // What a process that should have ended is doing, for a failure message: its shown
     // windows, the active one, and each thread's state and kernel wait (and stacks when gdb is
     // there), so a close that never arrived is told apart from an exit that hangs.
     QString describeProcess(qint64 pid);
+
+protected:
+    // Asks until the window is the active one, since a busy window manager or compositor may
+    // miss the first request; false when asking fails or it never becomes active.
+    bool activateBy(const QString& id, const std::function<bool()>& ask);
 };
 
 // The implementation the test was built with.

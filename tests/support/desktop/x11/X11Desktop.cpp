@@ -287,18 +287,13 @@ public:
 
     QString activeWindow() override { return xdotool({QStringLiteral("getactivewindow")}).trimmed(); }
 
-    // On a busy machine the window manager may miss the first request.
     bool activate(const QString& id) override
     {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        return activateBy(id, [&] {
             int code = 0;
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}, &code);
-            if (code != 0)
-                return false;
-            if (waitFor([&] { return activeWindow() == id; }, 5000))
-                return true;
-        }
-        return false;
+            return code == 0;
+        });
     }
 
     bool keys(const QString& id, const QStringList& keyNames) override
