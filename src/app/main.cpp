@@ -1,3 +1,4 @@
+#include "app/Accessibility.h"
 #include "app/CreatePlatform.h"
 #include "app/Environment.h"
 #include "app/frmMain.h"
@@ -50,6 +51,8 @@ static int run(int argc, char** argv)
     if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
     fonts.ready();
+
+    installAccessibleFactories();
 
     AppState state;
     state.folders = FindFolders(QApplication::applicationDirPath(),

@@ -1,5 +1,7 @@
 #include "memory/PicturePane.h"
 
+#include <QAccessible>
+#include <QChildEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -18,6 +20,59 @@ void PicturePane::setPicture(const Picture& picture)
 {
     picture_ = picture.isMetafile() ? picture : Picture();
     update();
+    announceName();
+}
+
+QString PicturePane::shownName() const
+{
+    const auto sized = [](const QString& kind, QSize size) {
+        return QStringLiteral(u"%1 %2×%3").arg(kind).arg(size.width()).arg(size.height());
+    };
+    // The children cover the metafile: a shown bitmap says what is seen, a shown text pane
+    // (the memory holds text) leaves nothing to name.
+    bool covered = false;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden())
+            continue;
+        if (auto* box = qobject_cast<ImageBox*>(child)) {
+            if (box->picture().isBitmap())
+                return sized(QStringLiteral(u"ビットマップ"), box->picture().image().size());
+        } else {
+            covered = true;
+        }
+    }
+    if (covered || !picture_.isMetafile())
+        return {};
+    return sized(QStringLiteral(u"メタファイル"), picture_.metafile().naturalSize(kDpi).toSize());
+}
+
+void PicturePane::announceName()
+{
+    const QString name = shownName();
+    if (name == announcedName_)
+        return;
+    announcedName_ = name;
+    QAccessibleEvent ev(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&ev);
+}
+
+bool PicturePane::event(QEvent* e)
+{
+    // What covers the pane changes the name: follow the children being shown and hidden.
+    if (e->type() == QEvent::ChildAdded) {
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+            w->installEventFilter(this);
+    } else if (e->type() == QEvent::ChildRemoved) {
+        announceName();
+    }
+    return QWidget::event(e);
+}
+
+bool PicturePane::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent)
+        announceName();
+    return QWidget::eventFilter(watched, e);
 }
 
 void PicturePane::paintEvent(QPaintEvent*)
@@ -54,6 +109,8 @@ void ImageBox::setPicture(const Picture& picture)
         clear();
         resize(0, 0);
     }
+    if (auto* pane = qobject_cast<PicturePane*>(parentWidget()))
+        pane->announceName();
 }
 
 void ImageBox::mouseMoveEvent(QMouseEvent* e)

@@ -5,12 +5,15 @@
 #include "toolbar/ToolbarArt.h"
 #include "toolbar/ToolbarHost.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <utility>
 
 namespace {
 ToolMouse toolMouse(Qt::MouseButton b)
@@ -104,6 +107,7 @@ void ToolbarStrip::LayoutToolbar()
 {
     machine_.LayoutToolbar(state_.toolbarOrder);
     render();
+    announceChanges();
 }
 
 void ToolbarStrip::relayout()
@@ -115,8 +119,91 @@ void ToolbarStrip::relayout()
 
 void ToolbarStrip::showCurrentFormat(int todayForm)
 {
+    const int before = shownFormat_;
     machine_.showCurrentFormat(todayForm);
+    shownFormat_ = todayForm;
     render();
+    if (before == todayForm)
+        return;
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(this);
+    if (!strip)
+        return;
+    const std::vector<int> shown = shownButtons();
+    for (int format : {before, todayForm}) {
+        const auto at = std::find(shown.begin(), shown.end(), format);
+        if (at == shown.end())
+            continue;
+        if (QAccessibleInterface* button = strip->child(int(at - shown.begin()))) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent ev(button, changed);
+            QAccessible::updateAccessibility(&ev);
+        }
+    }
+}
+
+std::vector<int> ToolbarStrip::shownButtons() const
+{
+    std::vector<int> shown;
+    const ToolbarLook& look = machine_.look();
+    for (int i = 0; i < kItemCount; ++i) {
+        if (look.buttons[i].faceTop == kFaceTop)
+            shown.push_back(i);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [&](int a, int b) { return look.buttons[a].faceLeft < look.buttons[b].faceLeft; });
+    return shown;
+}
+
+QString ToolbarStrip::toolName(int item) const { return state_.ToolNames.at(size_t(item)); }
+QString ToolbarStrip::toolHint(int item) const { return state_.ToolHints.at(size_t(item)); }
+
+void ToolbarStrip::clickButton(int item, Qt::MouseButton button)
+{
+    // A real button held owns the strip until it goes up.
+    if (grabbing_ || item < 0 || item >= kItemCount)
+        return;
+    const QPointF centre(kFaceSize / 2.0, kFaceSize / 2.0);
+    machine_.move(item, ToolMouse::None, centre);
+    render();
+    machine_.press(item, toolMouse(button), centre);
+    render();
+    machine_.release(item, toolMouse(button), centre);
+    render();
+}
+
+void ToolbarStrip::announceChanges()
+{
+    const std::vector<int> shown = shownButtons();
+    std::vector<QString> texts;
+    for (int i : shown) {
+        texts.push_back(toolName(i));
+        texts.push_back(toolHint(i));
+    }
+    const bool reordered = shown != announcedButtons_;
+    const std::vector<QString> oldTexts = std::exchange(announcedTexts_, texts);
+    announcedButtons_ = shown;
+    if (reordered) {
+        QAccessibleEvent ev(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&ev);
+        return;
+    }
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(this);
+    if (!strip)
+        return;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        QAccessibleInterface* button = strip->child(int(k));
+        if (!button)
+            continue;
+        if (oldTexts[2 * k] != texts[2 * k]) {
+            QAccessibleEvent ev(button, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&ev);
+        }
+        if (oldTexts[2 * k + 1] != texts[2 * k + 1]) {
+            QAccessibleEvent ev(button, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&ev);
+        }
+    }
 }
 
 void ToolbarStrip::hideNameLabel()

@@ -60,6 +60,17 @@ public:
     QLabel* Label2() const { return label2_; }
     const ToolbarMachine& machine() const { return machine_; }
 
+    // For the accessible interface: the buttons on the strip from left to right, the face of
+    // one, its name and hint, the format shown as current (-1 before the first).
+    std::vector<int> shownButtons() const;
+    QRect buttonRect(int item) const { return Image1(item)->geometry(); }
+    QString toolName(int item) const;
+    QString toolHint(int item) const;
+    int shownFormat() const { return shownFormat_; }
+    // A click with the mouse button on the button's centre: the pointer comes over it,
+    // presses and lets go, as a click does, through the same rules, sounds and hints.
+    void clickButton(int item, Qt::MouseButton button);
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -91,6 +102,12 @@ private:
     static size_t slot(ImageSet set, int i) { return size_t(set) * kItemCount + size_t(i); }
     std::vector<StripImage> images_;
     QLabel* label2_ = nullptr;
+
+    // What a screen reader was last told, to announce only what changes.
+    void announceChanges();
+    std::vector<int> announcedButtons_;
+    std::vector<QString> announcedTexts_;
+    int shownFormat_ = -1;
 
     bool grabbing_ = false;
     Target grab_;
