@@ -12,6 +12,7 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 
+#include "app/Accessibility.h"
 #include "app/Environment.h"
 #include "app/frmMain.h"
 #include "memory/MemoryFiles.h"
@@ -20,7 +21,9 @@
 #include "platform/FileSystem.h"
 #include "platform/posix/InstanceGuard.h"
 #include "platform/qt/QtWindowPlacement.h"
+#include "toolbar/ToolbarStrip.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -262,6 +265,26 @@ TEST_F(MainWindow, MenuTitlesShowHintsAndMovesClearThem)
     QMouseEvent over(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w.Label1(), &over);
     EXPECT_EQ(w.Label1()->text(), QStringLiteral(u"ここに説明が表示されます。"));
+}
+
+// What main installs before the window: a screen reader finds the strip's buttons (the
+// default arrangement: three formats, nine memories) and the picture pane as a graphic.
+TEST_F(MainWindow, ScreenReaderFindsTheToolbarButtonsAndThePicturePane)
+{
+    installAccessibleFactories();
+    frmMain& w = start();
+    w.resize(600, 400);
+    w.show();
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(w.toolbar());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->childCount(), 12);
+    for (int k = 0; k < strip->childCount(); ++k) {
+        QAccessibleInterface* b = strip->child(k);
+        EXPECT_EQ(b->role(), QAccessible::PushButton) << k;
+        EXPECT_FALSE(b->text(QAccessible::Name).isEmpty()) << k;
+        EXPECT_NE(b->actionInterface(), nullptr) << k;
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.Picture3())->role(), QAccessible::Graphic);
 }
 
 TEST_F(MainWindow, StripTogglesLayTheViewOutAgain)
