@@ -254,6 +254,28 @@ TEST_F(TextPaneAccessibleTest, ScreenReadersHearTextCaretAndSelectionChanges)
     EXPECT_EQ(got[4].selStart, got[4].selEnd);
     EXPECT_EQ(got[5].type, QAccessible::TextCaretMoved);
     EXPECT_EQ(got[5].cursor, 0);
+
+    // An edit on screen says what went.
+    seen.clear();
+    QTest::keyClick(pane, Qt::Key_Delete);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().type, QAccessible::TextUpdated);
+    EXPECT_EQ(seen.front().removed, QStringLiteral("x"));
+    EXPECT_EQ(ti->text(0, -1), QStringLiteral("yz"));
+}
+
+TEST_F(TextPaneAccessibleTest, ScrollToSubstringShowsItAndLeavesTheCaret)
+{
+    QString many;
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("line %1\r\n").arg(i);
+    pane->setText(many);
+    const int target = int(many.indexOf(QStringLiteral("line 250")));
+    EXPECT_FALSE(pane->viewport()->rect().contains(pane->characterRect(target)));
+    ti->scrollToSubstring(target, target + 8);
+    EXPECT_TRUE(pane->viewport()->rect().contains(pane->characterRect(target)));
+    EXPECT_EQ(ti->cursorPosition(), 0);
+    EXPECT_EQ(ti->offsetAtPoint(ti->characterRect(target + 5).center()), target + 5);
 }
 
 } // namespace
