@@ -2,6 +2,7 @@
 
 #include "memory/textpane/CaretRules.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -37,6 +38,7 @@ TextPane::TextPane(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // Nothing typed is kept, so there is nothing for an input method to compose.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAccessibleName(QStringLiteral(u"表示内容"));
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::IBeamCursor);
 
@@ -61,6 +63,8 @@ TextPane::~TextPane() = default;
 
 void TextPane::setText(const QString& text)
 {
+    const QString old = text_;
+    const qsizetype oldAnchor = anchor_, oldCaret = caret_;
     text_ = text;
     index_.build(text_);
     anchor_ = caret_ = 0;
@@ -70,6 +74,30 @@ void TextPane::setText(const QString& text)
     textChanged();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    announceText(0, old, text_);
+    announceCaret(oldAnchor, oldCaret);
+}
+
+void TextPane::announceText(qsizetype pos, const QString& removed, const QString& inserted)
+{
+    if (removed.isEmpty() && inserted.isEmpty())
+        return;
+    QAccessibleTextUpdateEvent ev(this, int(pos), removed, inserted);
+    QAccessible::updateAccessibility(&ev);
+}
+
+void TextPane::announceCaret(qsizetype oldAnchor, qsizetype oldCaret)
+{
+    const bool hadSelection = oldAnchor != oldCaret;
+    if ((hadSelection || hasSelectedText()) && (oldAnchor != anchor_ || oldCaret != caret_)) {
+        QAccessibleTextSelectionEvent ev(this, int(selectionStart()), int(selectionStart() + selectionLength()));
+        ev.setCursorPosition(int(caret_));
+        QAccessible::updateAccessibility(&ev);
+    }
+    if (oldCaret != caret_) {
+        QAccessibleTextCursorEvent ev(this, int(caret_));
+        QAccessible::updateAccessibility(&ev);
+    }
 }
 
 void TextPane::textChanged()
@@ -139,6 +167,36 @@ QRect TextPane::cursorRect()
     return QRect(int(std::floor(x)), int(y), kCaretWidth, int(layout_.lineHeight()));
 }
 
+QRect TextPane::characterRect(qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, text_.size());
+    const qsizetype line = index_.lineOf(offset);
+    const qsizetype end = index_.lineEnd(line);
+    const qreal x0 = layout_.xOf(line, std::min(offset, end));
+    const qreal x1 = offset < end ? layout_.xOf(line, std::min(CaretRules::next(QStringView(text_), offset), end))
+                                  : x0 + std::max<qreal>(1, layout_.spaceWidth());
+    const qreal left = kMargin + x0 - horizontalScrollBar()->value();
+    const qreal y = qreal(line - firstVisibleLine()) * layout_.lineHeight();
+    return QRect(int(std::floor(left)), int(y), std::max(1, int(std::ceil(x1 - x0))), int(layout_.lineHeight()));
+}
+
+qsizetype TextPane::characterAt(const QPoint& p)
+{
+    if (!viewport()->rect().contains(p))
+        return -1;
+    const qsizetype row = qsizetype(p.y() / layout_.lineHeight());
+    const qsizetype line = firstVisibleLine() + row;
+    if (line >= index_.lineCount())
+        return -1;
+    qsizetype off = offsetAt(p);
+    // offsetAt gives the nearest caret stop; the character under the point may be the one before.
+    if (off > index_.lineStart(line) && p.x() < characterRect(off).left())
+        off = CaretRules::previous(QStringView(text_), off);
+    if (off >= text_.size() || !characterRect(off).contains(p))
+        return -1;
+    return off;
+}
+
 qsizetype TextPane::offsetAt(const QPoint& p)
 {
     const qsizetype row = p.y() < 0 ? -1 - qsizetype(-p.y() / layout_.lineHeight()) : qsizetype(p.y() / layout_.lineHeight());
@@ -150,6 +208,7 @@ qsizetype TextPane::offsetAt(const QPoint& p)
 
 void TextPane::moveCaret(qsizetype pos, bool extend, bool keepColumn)
 {
+    const qsizetype oldAnchor = anchor_, oldCaret = caret_;
     caret_ = std::clamp<qsizetype>(pos, 0, text_.size());
     if (!extend)
         anchor_ = caret_;
@@ -158,6 +217,7 @@ void TextPane::moveCaret(qsizetype pos, bool extend, bool keepColumn)
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    announceCaret(oldAnchor, oldCaret);
 }
 
 void TextPane::moveVertically(qsizetype lines, bool extend)
@@ -174,9 +234,10 @@ void TextPane::moveVertically(qsizetype lines, bool extend)
     moveCaret(pos, extend, true);
 }
 
-void TextPane::ensureCaretVisible()
+void TextPane::ensureVisible(qsizetype offset)
 {
-    const qsizetype line = index_.lineOf(caret_);
+    offset = std::clamp<qsizetype>(offset, 0, text_.size());
+    const qsizetype line = index_.lineOf(offset);
     const qsizetype first = firstVisibleLine();
     const int lines = visibleLines();
     if (line < first)
@@ -184,7 +245,7 @@ void TextPane::ensureCaretVisible()
     else if (line >= first + lines)
         verticalScrollBar()->setValue(int(line - lines + 1));
 
-    const qreal x = layout_.xOf(line, caret_);
+    const qreal x = layout_.xOf(line, offset);
     // The caret may stand in a part of a long line not measured yet.
     if (x > contentWidth())
         longestWidth_ = x;
@@ -522,12 +583,16 @@ void TextPane::replaceRange(qsizetype pos, qsizetype length, const QString& with
 {
     if (length == 0 && with.isEmpty())
         return;
+    const qsizetype oldAnchor = anchor_, oldCaret = caret_;
+    const QString removed = text_.mid(pos, length);
     if (recordUndo)
-        undo_.push_back({pos, text_.mid(pos, length), with});
+        undo_.push_back({pos, removed, with});
     text_.replace(pos, length, with);
     index_.replace(QStringView(text_), pos, length, with.size());
     anchor_ = caret_ = pos + with.size();
     textChanged();
+    announceText(pos, removed, with);
+    announceCaret(oldAnchor, oldCaret);
 }
 
 void TextPane::undo()
@@ -538,8 +603,10 @@ void TextPane::undo()
     undo_.pop_back();
     replaceRange(e.pos, e.inserted.size(), e.removed, false);
     // The restored text comes back selected.
+    const qsizetype oldAnchor = anchor_, oldCaret = caret_;
     anchor_ = e.pos;
     caret_ = e.pos + e.removed.size();
+    announceCaret(oldAnchor, oldCaret);
     ensureCaretVisible();
     viewport()->update();
 }

@@ -48,6 +48,14 @@ public:
     QRect cursorRect();
     // The caret stop nearest to a point of the viewport.
     qsizetype offsetAt(const QPoint& viewportPos);
+    // The box of the character at offset, in viewport coordinates (a line break gets a
+    // space's width at the end of its line). For magnifiers and screen readers.
+    QRect characterRect(qsizetype offset);
+    // The character under a point of the viewport, or -1 off the viewport or past a line.
+    qsizetype characterAt(const QPoint& viewportPos);
+    // Scrolls offset into view; caret and selection stay.
+    void ensureVisible(qsizetype offset);
+    const LineIndex& lines() const { return index_; }
 
     // On-screen edits (the context menu and the Delete key use these).
     bool canUndo() const { return !undo_.empty(); }
@@ -99,7 +107,10 @@ private:
     void moveVertically(qsizetype lines, bool extend);
     void replaceRange(qsizetype pos, qsizetype length, const QString& with, bool recordUndo);
     void textChanged();
-    void ensureCaretVisible();
+    void ensureCaretVisible() { ensureVisible(caret_); }
+    // Tells assistive technology of a caret or selection change since (oldAnchor, oldCaret).
+    void announceCaret(qsizetype oldAnchor, qsizetype oldCaret);
+    void announceText(qsizetype pos, const QString& removed, const QString& inserted);
     void updateScrollBars();
     void updateColors();
     void restartBlink();
