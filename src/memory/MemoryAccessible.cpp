@@ -1,6 +1,7 @@
 #include "memory/MemoryAccessible.h"
 
 #include "memory/PicturePane.h"
+#include "memory/TextPaneAccessible.h"
 
 #include <QAccessibleWidget>
 
@@ -22,5 +23,7 @@ QAccessibleInterface* MemoryAccessibleFactory(const QString&, QObject* object)
     // One line per widget of ours that a screen reader reads.
     if (auto* pane = qobject_cast<PicturePane*>(object))
         return new PicturePaneAccessible(pane);
+    if (QAccessibleInterface* text = TextPaneAccessible(object))
+        return text;
     return nullptr;
 }

@@ -269,7 +269,7 @@ TEST_F(MainWindow, MenuTitlesShowHintsAndMovesClearThem)
 
 // What main installs before the window: a screen reader finds the strip's buttons (the
 // default arrangement: three formats, nine memories) and the picture pane as a graphic.
-TEST_F(MainWindow, ScreenReaderFindsTheToolbarButtonsAndThePicturePane)
+TEST_F(MainWindow, ScreenReaderFindsTheToolbarButtonsThePicturePaneAndTheText)
 {
     installAccessibleFactories();
     frmMain& w = start();
@@ -285,6 +285,10 @@ TEST_F(MainWindow, ScreenReaderFindsTheToolbarButtonsAndThePicturePane)
         EXPECT_NE(b->actionInterface(), nullptr) << k;
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(w.Picture3())->role(), QAccessible::Graphic);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(w.Text1());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->textInterface(), nullptr);
+    EXPECT_TRUE(text->state().readOnly);
 }
 
 TEST_F(MainWindow, StripTogglesLayTheViewOutAgain)
