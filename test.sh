@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the offscreen tests,
 # the tests on a real X server (Xvfb, with xclip and xdotool as the other programs), the
-# printing tests on a private CUPS server, the sound tests on a private PulseAudio server,
+# printing tests on a private CUPS server, the screen-reader tests on a private accessibility bus, the sound tests on a private PulseAudio server,
 # the Wayland tests on a private headless sway (wl-copy and wl-paste as the other programs)
 # and a short fuzz run of the readers of outside bytes.
 set -euo pipefail
@@ -39,6 +39,14 @@ had_runtime=${XDG_RUNTIME_DIR+set}
 start_sway
 unset WAYLAND_DISPLAY SWAYSOCK
 if [[ -n $had_runtime ]]; then export XDG_RUNTIME_DIR=$runtime_before; else unset XDG_RUNTIME_DIR; fi
+
+# A private session bus with the accessibility bus for the screen-reader tests; stopped by
+# its pids. Only those tests see it (through PASTREL_A11Y_BUS): everything else keeps the
+# session bus it had.
+source scripts/atspi.sh
+prev_exit_trap=$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")
+trap "stop_atspi; ${prev_exit_trap}" EXIT
+start_atspi
 
 status=0
 log=build/test/ctest-summary.log

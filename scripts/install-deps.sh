@@ -14,7 +14,8 @@ test_pkgs=(googletest libgtest-dev libbenchmark-dev fontconfig
            desktop-file-utils dpkg-dev
            cups-daemon cups-client poppler-utils
            pulseaudio pulseaudio-utils
-           sway wtype grim wl-clipboard wayland-utils)
+           sway wtype grim wl-clipboard wayland-utils
+           dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 
 pkgs=("${run_pkgs[@]}")
 if [[ "${1:-run}" == test ]]; then

@@ -31,6 +31,9 @@ frmStart::frmStart(Ui& ui, std::function<void()> runStartupWork, std::function<v
     setObjectName(QStringLiteral("frmStart"));
     setWindowIcon(ProgramIcon());
     setAttribute(Qt::WA_DeleteOnClose);
+    // Painted, without widgets: a screen reader learns what it is from its name alone.
+    setAccessibleName(QStringLiteral("Pastrel"));
+    setAccessibleDescription(QStringLiteral(u"起動しています。しばらくお待ち下さい。"));
     SkipReport r(ui);
     r.step([&] {
         scale_ = LayoutScale(font());

@@ -52,6 +52,7 @@ frmAbout::frmAbout(Ui& ui, QWidget* parent) : QDialog(parent), ui_(ui)
         image->setScaledContents(true);
         image->setPixmap(IconFrame(i));
         image->setVisible(i == 0);
+        image->setAccessibleName(QStringLiteral(u"プログラムのアイコン"));
         image1_[i] = image;
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("Label1_%1").arg(i));

@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "sound/SoundEvents.h"
 #include "platform/WindowPlacement.h"
+#include "print/ProgressBox.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -52,7 +53,7 @@ frmPrint::frmPrint(const AppState& state, const QString& text, int copies, Print
 
     label1_ = new QLabel(QStringLiteral(u"しばらくお待ち下さい。"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
-    picture1_ = filled(new QWidget(this), Qt::white);
+    picture1_ = filled(new ProgressBox(this), Qt::white);
     picture1_->setObjectName(QStringLiteral("Picture1"));
     // Beneath the bar: blue on white where the bar has not reached.
     label2_ = new QLabel(QStringLiteral("0%"), picture1_);
@@ -137,6 +138,7 @@ QString frmPrint::percentShown() const { return label2_->text(); }
 void frmPrint::showPercent(int percent, const QString& text)
 {
     picture2_->resize(picture1_->width() * percent / 100, picture2_->height());
+    static_cast<ProgressBox*>(picture1_)->setPercent(percent);
     label2_->setText(text);
     label3_->setText(text);
     label2_->adjustSize();

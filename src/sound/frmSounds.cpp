@@ -174,6 +174,12 @@ void frmSounds::startTest()
     timer1_->start();
 }
 
+void frmSounds::stopTest()
+{
+    rules_->stopPressed();
+    showFaces();
+}
+
 void frmSounds::testTimerFired()
 {
     SkipReport report(ports_.ui, lcSound);
@@ -268,8 +274,7 @@ bool frmSounds::eventFilter(QObject* watched, QEvent* e)
             startTest();
         return true;
     } else if (watched == stopSlot_ && e->type() == QEvent::MouseButtonPress) {
-        rules_->stopPressed();
-        showFaces();
+        stopTest();
         return true;
     } else if (watched == picture2_ && e->type() == QEvent::MouseButtonPress) {
         speakerPressed_ = true;

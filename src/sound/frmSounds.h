@@ -87,6 +87,7 @@ private:
     void eventSelected(int row);
     void listPicked(int row);
     void startTest();
+    void stopTest();
     void testTimerFired();
     void browse();
     void openEntry(int row);

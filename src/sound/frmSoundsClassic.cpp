@@ -49,6 +49,8 @@ void frmSounds::buildClassic()
     for (const SoundEvent& row : state_.soundEvents)
         list1_->addItem(row.displayName);
     label4_->setBuddy(list1_);
+    // A list's reader takes no name from its buddy.
+    list1_->setAccessibleName(QString(label4_->text()).remove(u'&'));
     GiveFocusMark(list1_);
     list1_->installEventFilter(this);
     connect(list1_, &QListWidget::currentRowChanged, this, &frmSounds::eventSelected);
@@ -62,6 +64,7 @@ void frmSounds::buildClassic()
     list2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list2_->setModel(&rules_->list());
     label5_->setBuddy(list2_);
+    list2_->setAccessibleName(QString(label5_->text()).remove(u'&'));
     GiveFocusMark(list2_);
     list2_->installEventFilter(this);
     connect(list2_->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -5,6 +5,8 @@
 #include "core/Twips.h"
 #include "platform/PlatformError.h"
 #include "sound/FocusMark.h"
+#include "sound/PictureButton.h"
+#include "sound/SoundSettingsRules.h"
 #include "sound/SoundArt.h"
 
 #include <QComboBox>
@@ -48,6 +50,8 @@ void frmSounds::buildTabbed(const TabControlFactory& tabControl)
     for (const SoundEvent& row : state_.soundEvents)
         list3_->addItem(row.displayName);
     label1_->setBuddy(list3_);
+    // A list's reader takes no name from its buddy.
+    list3_->setAccessibleName(QString(label1_->text()).remove(u'&'));
     GiveFocusMark(list3_);
     list3_->installEventFilter(this);
     connect(list3_, &QListWidget::currentRowChanged, this, &frmSounds::eventSelected);
@@ -86,18 +90,26 @@ void frmSounds::buildTabbed(const TabControlFactory& tabControl)
     command6_->setEnabled(false);
 
     label3_ = new QLabel(QStringLiteral(u"ﾃｽﾄ:"), frame1_);
-    picture2_ = new QLabel(frame1_);
+    // The mouse goes through eventFilter (the faces act on press, the speaker on a release
+    // over it); the keyboard and a screen reader press them on the same paths.
+    const auto playing = [this] { return rules_->faces() == TestFaces::Playing; };
+    picture2_ = new PictureButton(frame1_, [this] { startTest(); }, [this] { return rules_->faces() != TestFaces::NoFile; });
     picture2_->setObjectName(QStringLiteral("Picture2"));
+    picture2_->setAccessibleName(QStringLiteral(u"スピーカー"));
+    picture2_->setAccessibleDescription(QStringLiteral(u"選んだサウンドをテストします。"));
     picture2_->setPixmap(SoundArt::speaker());
     picture2_->setScaledContents(true);
-    picture2_->setFocusPolicy(Qt::ClickFocus);
     picture2_->installEventFilter(this);
-    playSlot_ = new QLabel(frame1_);
+    playSlot_ = new PictureButton(frame1_, [this] { startTest(); }, [this] { return rules_->faces() == TestFaces::File; });
     playSlot_->setObjectName(QStringLiteral("Image1"));
+    playSlot_->setAccessibleName(QStringLiteral(u"再生"));
+    playSlot_->setAccessibleDescription(QStringLiteral(u"選んだサウンドを鳴らします。"));
     playSlot_->setAlignment(Qt::AlignCenter);
     playSlot_->installEventFilter(this);
-    stopSlot_ = new QLabel(frame1_);
+    stopSlot_ = new PictureButton(frame1_, [this] { stopTest(); }, playing);
     stopSlot_->setObjectName(QStringLiteral("Image2"));
+    stopSlot_->setAccessibleName(QStringLiteral(u"停止"));
+    stopSlot_->setAccessibleDescription(QStringLiteral(u"鳴っているサウンドを止めます。"));
     stopSlot_->setAlignment(Qt::AlignCenter);
     stopSlot_->installEventFilter(this);
 

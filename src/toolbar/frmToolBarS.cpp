@@ -105,6 +105,9 @@ void frmToolBarS::buildControls()
     }
     label1_->setBuddy(list1_);
     label2_->setBuddy(list2_);
+    // A list's reader takes no name from its buddy.
+    list1_->setAccessibleName(QString(label1_->text()).remove(u'&'));
+    list2_->setAccessibleName(QString(label2_->text()).remove(u'&'));
     connect(list1_, &QListWidget::itemDoubleClicked, this, [this] { runOperation(&ToolbarOrderEditor::hide); });
     connect(list2_, &QListWidget::itemDoubleClicked, this, [this] { runOperation(&ToolbarOrderEditor::show); });
 

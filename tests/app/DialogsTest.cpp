@@ -20,6 +20,7 @@
 #include "toolbar/frmToolBarS.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -221,6 +222,44 @@ TEST(Dialogs, EveryTabStopShowsTheFocus)
         }
         EXPECT_EQ(QApplication::focusWidget(), first) << "Tab did not come back to the first stop";
     }
+}
+
+// What a screen reader says at each stop: every control Tab reaches has a name, a field
+// through its caption (the caption's buddy), a button or box by its own text, a picture by
+// the name it was given.
+TEST(Dialogs, EveryTabStopIsNamedForAScreenReader)
+{
+    std::vector<DialogCase> cases(std::begin(kDialogs), std::end(kDialogs));
+    cases.push_back({"frmToolBarS", [](Desk& d) -> std::unique_ptr<QDialog> {
+                         return std::make_unique<frmToolBarS>(d.state, d.store, d.ui, nullptr);
+                     }});
+    for (const DialogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk desk;
+        ASSERT_TRUE(desk.tabControl) << "no tab control component";
+        std::unique_ptr<QDialog> d = c.open(desk);
+        d->show();
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(d.get()) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+                continue;
+            SCOPED_TRACE(std::string(w->metaObject()->className()) + " " + w->objectName().toStdString());
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << "nameless";
+        }
+    }
+}
+
+// The title window is painted without widgets: its name and description are all a screen
+// reader can say of it.
+TEST(Dialogs, TheTitleWindowIsNamedForAScreenReader)
+{
+    Desk desk;
+    frmStart w(desk.ui, nullptr, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&w);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Pastrel"));
+    EXPECT_FALSE(a->text(QAccessible::Description).isEmpty());
 }
 
 // The dialogs and the title window centre themselves through the placement: where the

@@ -6,6 +6,7 @@
 #include "help/frmAbout.h"
 #include "help/ProgramIcon.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -138,5 +139,18 @@ TEST(AboutWindow, EnterEscAndTheButtonClose)
         close(*d);
         EXPECT_FALSE(d->isVisible());
         EXPECT_EQ(help, 0);
+    }
+}
+
+// The icon is the only picture: a screen reader reads it as a named graphic, not as nothing.
+TEST(AboutWindow, TheIconIsANamedGraphicForAScreenReader)
+{
+    RecordingUi ui;
+    auto d = openAbout(ui);
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d->Image1(i));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Graphic) << i;
+        EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral(u"プログラムのアイコン")) << i;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/qt/TitleBar.h"
 #include "print/frmPrint.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -203,4 +204,27 @@ TEST_F(ProgressWindow, EscIsAnsweredWhilePrintingAHugeLine)
     EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(drawing.documents.size(), 1);
     EXPECT_TRUE(drawing.documents[0] == QStringList{text.left(500)}) << drawing.documents[0].value(0).size();
+}
+
+// A screen reader finds one progress bar whose value follows the print run, not two
+// nameless boxes and the percentage read twice.
+TEST_F(ProgressWindow, TheBarIsAProgressBarWithThePercentAsItsValue)
+{
+    open(QStringLiteral("0123456789"), 2);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w->Picture1());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral(u"印刷の進み具合"));
+    EXPECT_EQ(bar->childCount(), 0);
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    EXPECT_EQ(value->currentValue().toInt(), 0);
+
+    w->run().tick();
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(bar->text(QAccessible::Value), QStringLiteral("50%"));
+    value->setCurrentValue(90); // the run alone moves it
+    EXPECT_EQ(value->currentValue().toInt(), 50);
 }

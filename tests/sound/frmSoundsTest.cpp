@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAccessible>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -686,3 +687,61 @@ TEST_F(HugeFolder, TheDialogAnswersWhileItIsListed)
     }
 }
 } // namespace
+
+// The speaker, play and stop pictures act when clicked: a screen reader finds them as named
+// push buttons whose press action runs the click's path, and the keyboard reaches them by
+// Tab and presses them with Space. Each acts only where its click would.
+TEST_F(SoundDialog, TheTestPicturesArePushButtonsForTheKeyboardAndAScreenReader)
+{
+    state.SoundSwitch = false;
+    frmSounds& d = open();
+    struct Case {
+        QLabel* picture;
+        const char16_t* name;
+    };
+    const Case cases[] = {{d.Picture2(), u"スピーカー"}, {d.playSlot(), u"再生"}, {d.stopSlot(), u"停止"}};
+    for (const Case& c : cases) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.picture);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Button) << c.picture->objectName().toStdString();
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf16(c.name));
+        EXPECT_FALSE(a->text(QAccessible::Description).isEmpty());
+        EXPECT_NE(c.picture->focusPolicy() & Qt::TabFocus, 0);
+        ASSERT_NE(a->actionInterface(), nullptr);
+    }
+    const auto actions = [](QLabel* picture) {
+        return QAccessible::queryAccessibleInterface(picture)->actionInterface()->actionNames();
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+
+    // No sound on the first event: play is grey and pressing it does nothing.
+    ASSERT_TRUE(showsFace(d.playSlot(), SoundArt::playFace(false)));
+    EXPECT_TRUE(actions(d.playSlot()).isEmpty());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(d.playSlot())->state().disabled);
+    QAccessible::queryAccessibleInterface(d.playSlot())->actionInterface()->doAction(press);
+    EXPECT_FALSE(d.testTimer()->isActive());
+
+    d.List3()->setCurrentRow(2);
+    ASSERT_EQ(actions(d.playSlot()), QStringList{press});
+    EXPECT_TRUE(actions(d.stopSlot()).isEmpty()); // nothing plays yet
+    QAccessible::queryAccessibleInterface(d.playSlot())->actionInterface()->doAction(press);
+    EXPECT_TRUE(d.testTimer()->isActive());
+    EXPECT_TRUE(showsFace(d.stopSlot(), SoundArt::stopFace(true)));
+    ASSERT_EQ(actions(d.stopSlot()), QStringList{press});
+    QAccessible::queryAccessibleInterface(d.stopSlot())->actionInterface()->doAction(press);
+    EXPECT_TRUE(showsFace(d.playSlot(), SoundArt::playFace(true)));
+    d.testTimer()->stop();
+
+    // The speaker by the keyboard: its press action and Space both start the test.
+    QAccessible::queryAccessibleInterface(d.Picture2())->actionInterface()->doAction(press);
+    EXPECT_TRUE(d.testTimer()->isActive());
+    d.testTimer()->stop();
+    QTest::keyClick(d.Picture2(), Qt::Key_Space);
+    EXPECT_TRUE(d.testTimer()->isActive());
+    d.testTimer()->stop();
+    QTest::keyClick(d.Picture2(), Qt::Key_Return); // presses the speaker, not OK
+    EXPECT_TRUE(d.testTimer()->isActive());
+    EXPECT_TRUE(d.isVisible());
+    d.testTimer()->stop();
+    EXPECT_TRUE(player.played.isEmpty());
+}
