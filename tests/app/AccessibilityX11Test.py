@@ -134,8 +134,8 @@ class MainWindowOnTheBus(unittest.TestCase):
 
     def test_toolbar_buttons_are_named_push_buttons(self):
         buttons = [n for n in walk(self.frame) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
-        if not buttons:
-            self.skipTest("the toolbar strip exposes no buttons yet")
+        # The default arrangement: T, B, W and the nine memories, behind the three separators.
+        self.assertEqual(len(buttons), 12, "the toolbar strip's shown buttons")
         seen = []
         for b in buttons:
             with self.subTest(button=b.name):
@@ -149,8 +149,6 @@ class MainWindowOnTheBus(unittest.TestCase):
 
     def test_text_pane_is_read_only_text(self):
         texts = [n for n in walk(self.frame) if n.getRole() == pyatspi.ROLE_TEXT]
-        if not texts:
-            self.skipTest("the text pane exposes no text object yet")
         self.assertEqual(len(texts), 1)
         pane = texts[0]
         self.assertFalse(pane.getState().contains(pyatspi.STATE_EDITABLE))
