@@ -225,8 +225,13 @@ TEST_F(WaylandSession, ASecondStartIsRefusedWhileTheFirstRuns)
     const std::optional<QString> box = desk.waitForWindow(second.processId(), kMainTitle, 60000);
     ASSERT_TRUE(box) << "the second copy shows no message";
     EXPECT_EQ(desk.windowsOf(second.processId()).size(), 1);
-    ASSERT_TRUE(desk.keys(*box, {QStringLiteral("Return")}));
-    ASSERT_TRUE(ends(second));
+    // A key sent as the box maps may arrive before the box has the keyboard: ask again.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        ASSERT_TRUE(desk.keys(*box, {QStringLiteral("Return")}));
+        ended = ends(second, 10000);
+    }
+    ASSERT_TRUE(ended) << "Return does not end the second copy";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_EQ(desk.windowsOf(program.processId(), kMainTitle), QStringList{main});
